@@ -1,0 +1,11 @@
+#pragma once
+// Where the game's asset files live: the CHESS_ASSETS_DIR environment variable when set,
+// otherwise the assets/ folder of the source tree the programs were built from.
+
+#include <filesystem>
+
+namespace chess {
+
+std::filesystem::path AssetsDirectory();
+
+}  // namespace chess
