@@ -11,14 +11,15 @@ namespace chess {
 
 template <typename K, typename V>
 class OrderedMap {
-public:
+  public:
     using value_type = std::pair<K, V>;
     using iterator = typename std::vector<value_type>::iterator;
     using const_iterator = typename std::vector<value_type>::const_iterator;
 
     OrderedMap() = default;
     OrderedMap(std::initializer_list<value_type> init) {
-        for (const auto& [k, v] : init) (*this)[k] = v;
+        for (const auto& [k, v] : init)
+            (*this)[k] = v;
     }
 
     iterator find(const K& key) {
@@ -34,7 +35,8 @@ public:
     // Inserts a default value at the end when the key is new.
     V& operator[](const K& key) {
         auto it = find(key);
-        if (it != entries_.end()) return it->second;
+        if (it != entries_.end())
+            return it->second;
         entries_.emplace_back(key, V{});
         return entries_.back().second;
     }
@@ -48,13 +50,15 @@ public:
     }
     // Adds the pair unless the key is present; answers whether it was added.
     bool insert(const K& key, V value) {
-        if (contains(key)) return false;
+        if (contains(key))
+            return false;
         entries_.emplace_back(key, std::move(value));
         return true;
     }
     bool erase(const K& key) {
         auto it = find(key);
-        if (it == entries_.end()) return false;
+        if (it == entries_.end())
+            return false;
         entries_.erase(it);
         return true;
     }
@@ -69,7 +73,7 @@ public:
 
     bool operator==(const OrderedMap&) const = default;
 
-private:
+  private:
     std::vector<value_type> entries_;
 };
 

@@ -47,14 +47,18 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { SetSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    SetSink(std::move(previous_));
+}
 
 std::vector<std::string> LogCapture::Lines() const {
     std::lock_guard lock(mutex_);
     return lines_;
 }
 
-bool LogCapture::Contains(std::string_view line) const { return Count(line) > 0; }
+bool LogCapture::Contains(std::string_view line) const {
+    return Count(line) > 0;
+}
 
 size_t LogCapture::Count(std::string_view line) const {
     std::lock_guard lock(mutex_);

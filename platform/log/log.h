@@ -20,7 +20,7 @@ Sink SetSink(Sink sink);
 
 // Collects every line logged while it lives (and restores the previous sink after).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -31,7 +31,7 @@ public:
     size_t Count(std::string_view line) const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     Sink previous_;

@@ -7,7 +7,8 @@
 namespace chess {
 
 int Random::Range(int low, int highExclusive) {
-    if (highExclusive <= low) return low;
+    if (highExclusive <= low)
+        return low;
     std::uniform_int_distribution<int> dist(low, highExclusive - 1);
     return dist(engine_);
 }
@@ -23,9 +24,8 @@ uint64_t TickSeed16() {
     const std::time_t seconds = system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&seconds, &local);
-    const int64_t ticks =
-        duration_cast<nanoseconds>(now.time_since_epoch()).count() / 100 +
-        static_cast<int64_t>(local.tm_gmtoff) * 10'000'000;
+    const int64_t ticks = duration_cast<nanoseconds>(now.time_since_epoch()).count() / 100 +
+                          static_cast<int64_t>(local.tm_gmtoff) * 10'000'000;
     return static_cast<uint64_t>(ticks) & 0xFFFF;
 }
 
@@ -35,9 +35,9 @@ std::string NewUuid(Random& random) {
     hi = (hi & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;  // version 4
     lo = (lo & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;  // RFC 4122 variant
     char text[37];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx",
-                  static_cast<unsigned>(hi >> 32), static_cast<unsigned>((hi >> 16) & 0xFFFF),
-                  static_cast<unsigned>(hi & 0xFFFF), static_cast<unsigned>(lo >> 48),
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
+                  static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
+                  static_cast<unsigned>(lo >> 48),
                   static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFULL));
     return text;
 }

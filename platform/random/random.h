@@ -11,7 +11,7 @@
 namespace chess {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed) : engine_(seed) {}
 
     // Uniform integer in [low, highExclusive); low when the range is empty.
@@ -20,7 +20,7 @@ public:
     double Uniform01();
     uint64_t Next64() { return engine_(); }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

@@ -5,24 +5,24 @@
 namespace chess {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double Now() const = 0;
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     double Now() const override;
 };
 
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(double start = 0) : now_(start) {}
     double Now() const override { return now_; }
     void Set(double now) { now_ = now; }
     void Advance(double seconds) { now_ += seconds; }
 
-private:
+  private:
     double now_;
 };
 

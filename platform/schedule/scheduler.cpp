@@ -54,7 +54,8 @@ void Scheduler::RunPosted() {
         std::lock_guard lock(postedMutex_);
         batch.swap(posted_);
     }
-    for (auto& action : batch) action();
+    for (auto& action : batch)
+        action();
 }
 
 void Scheduler::RunDueTimers() {
@@ -68,12 +69,14 @@ void Scheduler::RunDueTimers() {
                       timers_.end());
         auto earliest = timers_.end();
         for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-            if (it->due > now || it->sequence >= frameStart) continue;
+            if (it->due > now || it->sequence >= frameStart)
+                continue;
             if (earliest == timers_.end() || it->due < earliest->due ||
                 (it->due == earliest->due && it->sequence < earliest->sequence))
                 earliest = it;
         }
-        if (earliest == timers_.end()) return;
+        if (earliest == timers_.end())
+            return;
         Timer timer = std::move(*earliest);
         timers_.erase(earliest);
         std::optional<double> wait = timer.step();
@@ -93,7 +96,8 @@ void Scheduler::RunEndOfFrame() {
         auto batch = std::move(endOfFrame_);
         endOfFrame_.clear();
         for (auto& [action, state] : batch) {
-            if (state->stopped) continue;
+            if (state->stopped)
+                continue;
             state->stopped = true;
             action();
         }
@@ -112,11 +116,14 @@ void Scheduler::AdvanceBy(ManualClock& clock, double seconds) {
     for (;;) {
         double next = std::numeric_limits<double>::infinity();
         for (const Timer& t : timers_)
-            if (!t.state->stopped) next = std::min(next, t.due);
-        if (next > target) break;
+            if (!t.state->stopped)
+                next = std::min(next, t.due);
+        if (next > target)
+            break;
         clock.Set(next > clock.Now() ? next : std::min(target, clock.Now() + kManualFrameSeconds));
         RunFrame();
-        if (clock.Now() >= target) break;
+        if (clock.Now() >= target)
+            break;
     }
     clock.Set(target);
     RunFrame();
@@ -125,22 +132,27 @@ void Scheduler::AdvanceBy(ManualClock& clock, double seconds) {
 std::optional<double> Scheduler::SecondsUntilNextDue() const {
     {
         std::lock_guard lock(postedMutex_);
-        if (!posted_.empty()) return 0.0;
+        if (!posted_.empty())
+            return 0.0;
     }
-    if (!endOfFrame_.empty()) return 0.0;
+    if (!endOfFrame_.empty())
+        return 0.0;
     std::optional<double> best;
     const double now = Now();
     for (const Timer& t : timers_) {
-        if (t.state->stopped) continue;
+        if (t.state->stopped)
+            continue;
         double wait = std::max(0.0, t.due - now);
-        if (!best || wait < *best) best = wait;
+        if (!best || wait < *best)
+            best = wait;
     }
     return best;
 }
 
 bool Scheduler::Idle() const {
     std::lock_guard lock(postedMutex_);
-    if (!posted_.empty() || !endOfFrame_.empty()) return false;
+    if (!posted_.empty() || !endOfFrame_.empty())
+        return false;
     return std::none_of(timers_.begin(), timers_.end(),
                         [](const Timer& t) { return !t.state->stopped; });
 }
@@ -152,7 +164,8 @@ RoutineHandle RoutineGroup::Add(RoutineHandle handle) {
 }
 
 void RoutineGroup::StopAll() {
-    for (const RoutineHandle& h : handles_) h.Stop();
+    for (const RoutineHandle& h : handles_)
+        h.Stop();
     handles_.clear();
 }
 

@@ -28,23 +28,25 @@ struct RoutineState {
 
 // Stops one routine. Copies refer to the same routine; an empty handle stops nothing.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::shared_ptr<detail::RoutineState> state) : state_(std::move(state)) {}
+    explicit RoutineHandle(std::shared_ptr<detail::RoutineState> state)
+        : state_(std::move(state)) {}
 
     void Stop() const {
-        if (state_) state_->stopped = true;
+        if (state_)
+            state_->stopped = true;
     }
     // True while the routine has neither finished nor been stopped.
     bool IsRunning() const { return state_ && !state_->stopped; }
     explicit operator bool() const { return IsRunning(); }
 
-private:
+  private:
     std::shared_ptr<detail::RoutineState> state_;
 };
 
 class Scheduler {
-public:
+  public:
     // Answers the wait before the next step, or nullopt when the routine is done.
     using Step = std::function<std::optional<double>()>;
 
@@ -81,7 +83,7 @@ public:
     // True when no routine, posted action or end-of-frame action is left.
     bool Idle() const;
 
-private:
+  private:
     struct Timer {
         double due;
         uint64_t sequence;
@@ -96,14 +98,15 @@ private:
     Clock& clock_;
     std::vector<Timer> timers_;  // kept unsorted; the earliest is found by scan (few timers)
     uint64_t nextSequence_ = 0;
-    std::vector<std::pair<std::function<void()>, std::shared_ptr<detail::RoutineState>>> endOfFrame_;
+    std::vector<std::pair<std::function<void()>, std::shared_ptr<detail::RoutineState>>>
+        endOfFrame_;
     mutable std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
 };
 
 // Holds the routines of one owner and stops them all when it is destroyed or cleared.
 class RoutineGroup {
-public:
+  public:
     RoutineGroup() = default;
     ~RoutineGroup() { StopAll(); }
     RoutineGroup(const RoutineGroup&) = delete;
@@ -112,7 +115,7 @@ public:
     RoutineHandle Add(RoutineHandle handle);
     void StopAll();
 
-private:
+  private:
     std::vector<RoutineHandle> handles_;
 };
 

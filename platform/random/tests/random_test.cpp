@@ -11,7 +11,8 @@ namespace {
 
 TEST(Random, SameSeedSameDraws) {
     Random a(42), b(42);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.Range(0, 100), b.Range(0, 100));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(a.Range(0, 100), b.Range(0, 100));
 }
 
 TEST(Random, RangeStaysInBoundsAndEmptyRangeGivesLow) {
@@ -54,7 +55,9 @@ TEST(Shuffle, EveryOrderOfThreeAppears) {
     EXPECT_EQ(orders.size(), 6u);
 }
 
-TEST(Random, TickSeedFitsIn16Bits) { EXPECT_LT(TickSeed16(), 65536u); }
+TEST(Random, TickSeedFitsIn16Bits) {
+    EXPECT_LT(TickSeed16(), 65536u);
+}
 
 TEST(Uuid, HasTheUsualTextForm) {
     Random r(5);

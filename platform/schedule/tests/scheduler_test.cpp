@@ -86,8 +86,7 @@ TEST_F(SchedulerTest, FrameOrderIsPostedThenDueInOrderThenEndOfFrame) {
     clock.Set(1.0);
     scheduler.Post([&] { events.push_back("posted"); });
     scheduler.RunFrame();
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"posted", "early", "timer1", "timer2", "end1"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"posted", "early", "timer1", "timer2", "end1"}));
 }
 
 TEST_F(SchedulerTest, EndOfFrameActionAskingForAnotherRunsInTheSameFrame) {
@@ -105,8 +104,10 @@ TEST_F(SchedulerTest, MultiStepRoutineAndZeroWaitMeansNextFrame) {
     int step = 0;
     scheduler.Start(1.0, [&]() -> std::optional<double> {
         ++step;
-        if (step == 1) return 0.0;  // next frame
-        if (step == 2) return 2.5;
+        if (step == 1)
+            return 0.0;  // next frame
+        if (step == 2)
+            return 2.5;
         return std::nullopt;
     });
     clock.Set(1.0);
@@ -133,7 +134,8 @@ TEST_F(SchedulerTest, PostFromWorkerThreadsRunsOnTheFrameThread) {
                     ++ran;
                 });
         });
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     EXPECT_EQ(scheduler.SecondsUntilNextDue(), 0.0);
     scheduler.RunFrame();
     EXPECT_EQ(ran, 400);
