@@ -1,0 +1,130 @@
+#include "ai/squad.h"
+
+#include <algorithm>
+
+#include "platform/log/log.h"
+
+namespace chess {
+
+namespace {
+
+std::vector<PieceType> Candidates(const std::vector<PieceType>& piecesNotForAI) {
+    std::vector<PieceType> candidates;
+    for (int n = 0; n <= kPieceKindCount; ++n) {
+        const auto kind = static_cast<PieceType>(n);
+        if (kind == PieceType::Pawn || kind == PieceType::King)
+            continue;
+        if (std::find(piecesNotForAI.begin(), piecesNotForAI.end(), kind) != piecesNotForAI.end())
+            continue;
+        candidates.push_back(kind);
+    }
+    return candidates;
+}
+
+void EraseFirst(std::vector<PieceType>& list, PieceType kind) {
+    auto it = std::find(list.begin(), list.end(), kind);
+    if (it != list.end())
+        list.erase(it);
+}
+
+void ShuffleWithNewSeed(std::vector<PieceType>& list, const AISquadInputs& inputs) {
+    Random shuffleRandom(inputs.shuffleSeed ? inputs.shuffleSeed() : TickSeed16());
+    Shuffle(list, shuffleRandom);
+}
+
+}  // namespace
+
+int PieceValue(const AllPieceTypeParameters& parameters, PieceType kind) {
+    const PieceTypeParameters* entry = parameters.piecesParameters.get(kind);
+    return entry ? entry->value : 0;
+}
+
+int SquadPower(const AllPieceTypeParameters& parameters, const std::vector<PieceType>& squad) {
+    int power = 0;
+    for (PieceType kind : squad)
+        power += PieceValue(parameters, kind);
+    return power;
+}
+
+PieceType MinPieceInSquad(const AllPieceTypeParameters& parameters,
+                          const std::vector<PieceType>& squad) {
+    PieceType result = PieceType::Queen;
+    for (PieceType kind : squad)
+        if (kind != PieceType::King &&
+            PieceValue(parameters, kind) < PieceValue(parameters, result))
+            result = kind;
+    return result;
+}
+
+PieceType MaxPieceInSquad(const AllPieceTypeParameters& parameters,
+                          const std::vector<PieceType>& squad) {
+    PieceType result = PieceType::Pawn;
+    for (PieceType kind : squad)
+        if (kind != PieceType::King &&
+            PieceValue(parameters, kind) > PieceValue(parameters, result))
+            result = kind;
+    return result;
+}
+
+AISquadResult BuildAISquad(const AISquadInputs& inputs, const std::vector<PieceType>& stock,
+                           Random& random) {
+    AISquadResult result;
+
+    // Step 1. Count the player's special pieces, each copy counted, at most seven.
+    int k = 0;
+    for (PieceType kind : stock)
+        if (!inputs.standartStock.pieceTypeAmount.contains(kind))
+            ++k;
+    k = std::min(k, kMaxSpecialPiecesInAISquad);
+    result.replaced = k;
+
+    // Step 2. The standard squad, shuffled, without its King and its first k entries.
+    std::vector<PieceType> base;
+    for (const auto& [kind, count] : inputs.standartStock.pieceTypeAmount)
+        for (int i = 0; i < count; ++i)
+            base.push_back(kind);
+    ShuffleWithNewSeed(base, inputs);
+    EraseFirst(base, PieceType::King);
+    base.erase(base.begin(), base.begin() + std::min<size_t>(static_cast<size_t>(k), base.size()));
+    const int a = SquadPower(inputs.parameters, base);
+
+    // Step 3. Draw k special kinds.
+    const std::vector<PieceType> candidates = Candidates(inputs.piecesNotForAI);
+    auto draw = [&] {
+        return candidates[static_cast<size_t>(
+            random.Range(0, static_cast<int>(candidates.size())))];
+    };
+    std::vector<PieceType> extra;
+    if (!candidates.empty())
+        for (int i = 0; i < k; ++i)
+            extra.push_back(draw());
+
+    // Step 4. Redraw the weakest or the strongest until their power lies in [low, f].
+    if (k > 0 && !candidates.empty()) {
+        const int f = inputs.parameters.maxSquadPower - a - 80;
+        const int low = f * (4 * k + 68) / 100;
+        for (;;) {
+            const int d = SquadPower(inputs.parameters, extra);
+            if (d >= low && d <= f)
+                break;
+            if (result.balancingRounds == kMaxSquadBalancingRounds) {
+                result.balancingCut = true;
+                log::Debug("AISquad: balancing stopped, the last draw is kept");
+                break;
+            }
+            ++result.balancingRounds;
+            EraseFirst(extra, d < low ? MinPieceInSquad(inputs.parameters, extra)
+                                      : MaxPieceInSquad(inputs.parameters, extra));
+            extra.push_back(draw());
+        }
+    }
+
+    // Step 5. Append the specials and the King, and shuffle again.
+    base.insert(base.end(), extra.begin(), extra.end());
+    base.push_back(PieceType::King);
+    ShuffleWithNewSeed(base, inputs);
+    result.squad = std::move(base);
+    return result;
+}
+
+}  // namespace chess
