@@ -1,19 +1,91 @@
+// chess-backend: the game backend's HTTP service. See backend/API.md for its routes.
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backend/api/service.h"
+#include "backend/api/settings.h"
+#include "backend/store/store.h"
+#include "platform/backend/defaults.h"
+#include "platform/log/log.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: chess-backend [--help]\n"
-    "The game backend: accounts, saved data, friends, matchmaking, lobbies, match servers.\n";
+    "usage: chess-backend [--listen ADDRESS:PORT] [--db URL] [--settings FILE] [--NAME VALUE]...\n"
+    "The game backend: accounts, saved data, statistics, events, friends, server-side writes.\n"
+    "Settings come from their defaults, then the settings file, then the environment, then\n"
+    "the command line. Every setting:\n";
+
+chess::backend::Service* running = nullptr;
+
+void OnSignal(int) {
+    // Stop only flips the server's flag and shuts its socket: safe here.
+    if (running)
+        running->Stop();
+}
+
+std::map<std::string, std::string> Environment() {
+    std::map<std::string, std::string> env;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string text(*entry);
+        const size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            env[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    return env;
+}
+
+bool IsLoopback(const std::string& listen) {
+    return listen.starts_with("127.") || listen.starts_with("localhost:") ||
+           listen.starts_with("[::1]:");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    using namespace chess;
+    const auto load =
+        backend::LoadSettings(std::vector<std::string>(argv + 1, argv + argc), Environment());
+    if (load.help) {
         std::fputs(kUsage, stdout);
+        std::fputs(backend::SettingsHelp().c_str(), stdout);
         return 0;
     }
-    std::fputs(kUsage, stderr);
-    return 2;
+    if (!load.error.empty()) {
+        std::fprintf(stderr, "chess-backend: %s\n%s", load.error.c_str(), kUsage);
+        return 2;
+    }
+    const backend::Settings& settings = load.settings;
+    if (settings.secretKey == backend_defaults::kDeveloperSecretKey &&
+        !IsLoopback(settings.listen)) {
+        log::Debug("Warning: the developer secret key is the built-in one; set secret-key");
+    }
+    std::unique_ptr<backend::Service> service;
+    try {
+        service = std::make_unique<backend::Service>(settings);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "chess-backend: cannot open the store: %s\n", e.what());
+        return 1;
+    }
+    const int port = service->Bind();
+    if (port < 0) {
+        std::fprintf(stderr, "chess-backend: cannot listen on %s\n", settings.listen.c_str());
+        return 1;
+    }
+    const std::string host = settings.listen.substr(0, settings.listen.rfind(':'));
+    log::Debug("Listening on " + host + ":" + std::to_string(port) + " with the " +
+               service->GetStore().Kind() + " store");
+    running = service.get();
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    service->Run();
+    running = nullptr;
+    log::Debug("Stopped");
+    return 0;
 }

@@ -1,0 +1,146 @@
+// The signed-in player's own account: profile, display name, e-mail login, device ids.
+#include "backend/accounts/crypto.h"
+#include "backend/accounts/validation.h"
+#include "backend/api/http_helpers.h"
+#include "backend/api/routes.h"
+
+namespace chess::backend {
+
+namespace {
+
+std::string Route(const char* rest) {
+    return std::string(kPlayerPath) + rest;
+}
+
+void GetProfile(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    const std::string accountId = req.matches[1];
+    if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
+        return;
+    const auto account = ctx.store.FindAccount(accountId);
+    if (!account)
+        return SendError(res, {404, "AccountNotFound", "No account has this id."});
+    // The e-mail login comes first: the app reads the first linked account's address.
+    json linked = json::array();
+    json contactEmails = json::array();
+    if (account->email) {
+        linked.push_back({{"platform", "Email"},
+                          {"email", *account->email},
+                          {"username", account->username ? json(*account->username) : json()}});
+        contactEmails.push_back({{"email", *account->email}});
+    }
+    for (const std::string& device : ctx.store.DevicesOf(accountId)) {
+        linked.push_back({{"platform", "AndroidDevice"}, {"deviceId", device}, {"email", nullptr}});
+    }
+    SendJson(res, {{"profile",
+                    {{"accountId", account->accountId},
+                     {"entityId", account->entityId},
+                     {"displayName", account->displayName ? json(*account->displayName) : json()},
+                     {"createdAt", account->createdAt},
+                     {"linkedAccounts", std::move(linked)},
+                     {"contactEmails", std::move(contactEmails)}}}});
+}
+
+void SetDisplayName(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    const std::string accountId = req.matches[1];
+    if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
+        return;
+    const auto body = ReadObject(req, res);
+    if (!body)
+        return;
+    const auto name = TextMember(*body, "displayName", res);
+    if (!name)
+        return;
+    if (!IsValidDisplayName(*name))
+        return InvalidParameter(res, "displayName");
+    if (!ctx.store.SetDisplayName(accountId, *name)) {
+        return SendError(res, {409, "DisplayNameTaken", "Another player has this name."});
+    }
+    SendJson(res, {{"displayName", *name}});
+}
+
+void AddEmailLogin(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    const std::string accountId = req.matches[1];
+    if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
+        return;
+    const auto body = ReadObject(req, res);
+    if (!body)
+        return;
+    const auto email = TextMember(*body, "email", res);
+    if (!email)
+        return;
+    const auto password = TextMember(*body, "password", res);
+    if (!password)
+        return;
+    const auto username = TextMember(*body, "username", res);
+    if (!username)
+        return;
+    if (!IsValidEmail(*email))
+        return InvalidParameter(res, "email");
+    if (!IsValidPassword(*password))
+        return InvalidParameter(res, "password");
+    if (!IsValidUsername(*username))
+        return InvalidParameter(res, "username");
+    switch (ctx.store.AddEmailLogin(accountId, NormalizeEmail(*email), HashPassword(*password),
+                                    *username)) {
+        case EmailLoginResult::EmailTaken:
+            return SendError(res, {409, "EmailTaken", "An account with this e-mail exists."});
+        case EmailLoginResult::AccountHasEmail:
+            return SendError(res, {409, "AccountHasEmail", "This account has an e-mail login."});
+        case EmailLoginResult::Added:
+            return SendJson(res, json::object());
+    }
+}
+
+void LinkDevice(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    const std::string accountId = req.matches[1];
+    if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
+        return;
+    const auto body = ReadObject(req, res);
+    if (!body)
+        return;
+    const auto deviceId = TextMember(*body, "deviceId", res);
+    if (!deviceId)
+        return;
+    if (!IsValidDeviceId(*deviceId))
+        return InvalidParameter(res, "deviceId");
+    const auto force = body->find("force");
+    if (force != body->end() && !force->is_boolean())
+        return InvalidParameter(res, "force");
+    const bool moveOver = force != body->end() && force->get<bool>();
+    if (ctx.store.LinkDevice(accountId, *deviceId, moveOver) == LinkResult::TakenByAnotherAccount) {
+        return SendError(res, {409, "DeviceLinkedToAnotherAccount",
+                               "This device is linked to another account."});
+    }
+    SendJson(res, json::object());
+}
+
+void UnlinkDevice(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    const std::string accountId = req.matches[1];
+    if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
+        return;
+    const auto body = ReadObject(req, res);
+    if (!body)
+        return;
+    const auto deviceId = TextMember(*body, "deviceId", res);
+    if (!deviceId)
+        return;
+    if (!IsValidDeviceId(*deviceId))
+        return InvalidParameter(res, "deviceId");
+    if (!ctx.store.UnlinkDevice(accountId, *deviceId)) {
+        return SendError(res,
+                         {404, "DeviceNotLinked", "This device is not linked to the account."});
+    }
+    SendJson(res, json::object());
+}
+
+}  // namespace
+
+void AddAccountRoutes(httplib::Server& server, ApiContext& ctx) {
+    server.Get(Route("/profile"), Bind(ctx, GetProfile));
+    server.Post(Route("/display-name"), Bind(ctx, SetDisplayName));
+    server.Post(Route("/email-login"), Bind(ctx, AddEmailLogin));
+    server.Post(Route("/devices"), Bind(ctx, LinkDevice));
+    server.Post(Route("/devices/unlink"), Bind(ctx, UnlinkDevice));
+}
+
+}  // namespace chess::backend

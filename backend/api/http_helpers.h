@@ -1,0 +1,61 @@
+#pragma once
+// The pieces every handler uses: JSON answers, error answers with a code and a short report,
+// reading a JSON body, and finding out who calls (a signed-in player or the developer
+// secret key) and whether it may act for the player it names.
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "backend/api/api_context.h"
+
+namespace chess::backend {
+
+using nlohmann::json;
+
+// An error answer: the HTTP status, a fixed code the clients act on, and a short report.
+struct ApiError {
+    int status;
+    std::string code;
+    std::string message;
+};
+
+void SendJson(httplib::Response& res, const json& body, int status = 200);
+void SendError(httplib::Response& res, const ApiError& error);
+
+// The body as a JSON object; on failure answers InvalidJson and returns nothing.
+std::optional<json> ReadObject(const httplib::Request& req, httplib::Response& res);
+
+// Who makes a request.
+struct Caller {
+    bool server = false;    // authorised by the developer secret key
+    std::string accountId;  // the signed-in player (empty for the server)
+};
+
+enum class Allow { PlayerOnly, PlayerOrServer, ServerOnly };
+
+// Checks the credentials ("Authorization: Bearer TOKEN", or "X-Secret-Key") and, when the
+// route names a player, that the caller may act for it. Answers the refusal itself and
+// returns nothing when the request may not go on.
+std::optional<Caller> Authorize(ApiContext& ctx, const httplib::Request& req,
+                                httplib::Response& res, Allow allow,
+                                const std::string& forAccountId = {});
+
+// A required text member within bounds; answers InvalidParameter naming the member otherwise.
+std::optional<std::string> TextMember(const json& body, const char* name, httplib::Response& res);
+
+void InvalidParameter(httplib::Response& res, const std::string& what);
+
+// A route handler over the shared context, bound into what the HTTP server calls.
+using RouteHandler = void (*)(ApiContext&, const httplib::Request&, httplib::Response&);
+httplib::Server::Handler Bind(ApiContext& ctx, RouteHandler handler);
+
+// The player path prefix; its one match is the account id.
+constexpr const char* kPlayerPath = R"(/v1/players/([0-9A-F]{16}))";
+
+// A comma-separated list from the query (empty when absent).
+std::vector<std::string> QueryList(const httplib::Request& req, const char* name);
+
+}  // namespace chess::backend

@@ -1,0 +1,152 @@
+#include "backend/api/service.h"
+
+#include <sys/socket.h>
+
+#include <chrono>
+
+#include "backend/accounts/mailer.h"
+#include "backend/api/api_context.h"
+#include "backend/api/http_helpers.h"
+#include "backend/api/routes.h"
+#include "backend/store/store.h"
+#include "platform/log/log.h"
+
+namespace chess::backend {
+
+namespace {
+
+// The HTTP server with a listen backlog of our choosing: the library's own is fixed at 5,
+// which drops connections under load. Listening again on the bound socket sets a new backlog.
+class TunedServer final : public httplib::Server {
+  public:
+    explicit TunedServer(int backlog) : backlog_(backlog) {}
+
+    int BindTo(const std::string& host, int port) {
+        int bound = port;
+        if (port == 0) {
+            bound = bind_to_any_port(host);
+        } else if (!bind_to_port(host, port)) {
+            bound = -1;
+        }
+        if (bound > 0)
+            ::listen(svr_sock_, backlog_);
+        return bound;
+    }
+
+  private:
+    int backlog_;
+};
+
+bool SplitListen(const std::string& listen, std::string& host, int& port) {
+    const size_t colon = listen.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    host = listen.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    const std::string portText = listen.substr(colon + 1);
+    if (portText.empty() || portText.size() > 5 ||
+        portText.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    port = std::stoi(portText);
+    return port <= 65535;
+}
+
+}  // namespace
+
+int64_t UnixSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+struct Service::Parts {
+    Parts(const Settings& settings, std::function<int64_t()> clock)
+        : store(OpenStore(settings.db, settings.DbPool())),
+          mailer(settings.smtp, *store),
+          ctx(settings, *store, mailer, clock ? std::move(clock) : UnixSeconds),
+          server(settings.listenBacklog) {}
+
+    std::unique_ptr<Store> store;
+    Mailer mailer;
+    ApiContext ctx;
+    TunedServer server;
+};
+
+Service::Service(const Settings& settings, std::function<int64_t()> clock)
+    : parts_(std::make_unique<Parts>(settings, std::move(clock))) {
+    TunedServer& server = parts_->server;
+    ApiContext& ctx = parts_->ctx;
+    const int threads = settings.Threads();
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(static_cast<size_t>(settings.keepAliveRequests));
+    server.set_keep_alive_timeout(settings.keepAliveSeconds);
+    server.set_read_timeout(10);
+    server.set_write_timeout(10);
+    server.set_payload_max_length(static_cast<size_t>(settings.maxBodyBytes));
+    server.set_default_headers({{"Cache-Control", "no-store"}});
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request&, httplib::Response& res) -> httplib::Server::HandlerResponse {
+            if (!res.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            if (res.status == 413) {
+                SendError(res, {413, "BodyTooLarge", "The request body is too large."});
+            } else if (res.status == 404) {
+                SendError(res, {404, "NotFound", "No such route."});
+            } else {
+                SendError(res, {res.status, "BadRequest", "The request cannot be served."});
+            }
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                log::Debug(std::string("Request failed: ") + e.what());
+            } catch (...) {
+                log::Debug("Request failed");
+            }
+            SendError(res, {500, "InternalError", "The backend failed; try again later."});
+        });
+    if (settings.logRequests) {
+        // The path only: query strings and headers may carry tokens.
+        server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            log::Debug(req.method + " " + req.path + " " + std::to_string(res.status));
+        });
+    }
+    AddHealthRoutes(server, ctx);
+    AddSignInRoutes(server, ctx);
+    AddAccountRoutes(server, ctx);
+    AddPlayerDataRoutes(server, ctx);
+    AddFriendRoutes(server, ctx);
+    AddServerRoutes(server, ctx);
+    AddResetPageRoutes(server, ctx);
+}
+
+Service::~Service() = default;
+
+int Service::Bind() {
+    std::string host;
+    int port = 0;
+    if (!SplitListen(parts_->ctx.settings.listen, host, port))
+        return -1;
+    return parts_->server.BindTo(host, port);
+}
+
+void Service::Run() {
+    parts_->server.listen_after_bind();
+}
+
+void Service::Stop() {
+    parts_->server.stop();
+}
+
+Store& Service::GetStore() {
+    return *parts_->store;
+}
+
+}  // namespace chess::backend

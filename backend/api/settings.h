@@ -1,0 +1,62 @@
+#pragma once
+// chess-backend's settings. Each has a default that runs everything on one machine; a settings
+// file ("name = value" lines, "#" comments) overrides the defaults, environment variables
+// (CHESS_BACKEND_ and the name in upper case with "_" for "-") override the file, and command
+// line options (--name VALUE) override everything.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/accounts/mailer.h"
+
+namespace chess::backend {
+
+struct Settings {
+    std::string listen;
+    std::string db;
+    std::string titleId;
+    std::string secretKey;
+    std::string publicUrl;  // where the reset page is reached; empty: http:// and `listen`
+    int sessionHours = 24;
+    int resetMinutes = 30;
+    int threads = 0;  // 0: chosen from the number of cores
+    int dbPool = 0;   // 0: chosen from the number of cores
+    int keepAliveRequests = 100000;
+    int keepAliveSeconds = 5;
+    int listenBacklog = 4096;
+    int maxBodyBytes = 256 * 1024;
+    int signInsPerMinute = 120;  // sign-in, register and recovery requests per address
+    int failedSignInsPerAccount = 10;
+    int failedSignInsPerAddress = 50;
+    int failedSignInWindowMinutes = 15;
+    int newPlayerRateMax = 1500;
+    SmtpSettings smtp;
+    bool logRequests = false;
+
+    // The defaults above with the data directory's database and the shared defaults.
+    static Settings Defaults();
+    int Threads() const;
+    int DbPool() const;
+    std::string ResetPageUrl() const;
+};
+
+struct SettingsLoad {
+    Settings settings;
+    bool help = false;
+    std::string error;  // empty when everything parsed
+};
+
+// Reads defaults, the settings file (--settings PATH, CHESS_BACKEND_SETTINGS, or
+// backend.conf in the data directory when it exists), the environment and the arguments.
+SettingsLoad LoadSettings(const std::vector<std::string>& args,
+                          const std::map<std::string, std::string>& environment);
+
+// Every setting with its environment variable, its default and what it does.
+std::string SettingsHelp();
+
+// $XDG_DATA_HOME/chess-variant, or ~/.local/share/chess-variant.
+std::string DataDirectory(const std::map<std::string, std::string>& environment);
+
+}  // namespace chess::backend

@@ -1,0 +1,217 @@
+// Sign-in by device id and by e-mail, registration, the recovery mail and signing out.
+#include "backend/accounts/crypto.h"
+#include "backend/accounts/validation.h"
+#include "backend/api/http_helpers.h"
+#include "backend/api/routes.h"
+#include "platform/log/log.h"
+
+namespace chess::backend {
+
+namespace {
+
+json ProfileJson(const Account& account) {
+    return {{"accountId", account.accountId},
+            {"entityId", account.entityId},
+            {"displayName", account.displayName ? json(*account.displayName) : json(nullptr)}};
+}
+
+// Opens a session for the account and answers the sign-in result.
+void SignedIn(ApiContext& ctx, httplib::Response& res, const Account& account, bool created) {
+    const std::string token = NewToken();
+    const int64_t now = ctx.now();
+    const int64_t expiresAt = now + int64_t{3600} * ctx.settings.sessionHours;
+    ctx.store.CreateSession(TokenHash(token), account.accountId, expiresAt, now);
+    json accountInfo = {{"username", account.username ? json(*account.username) : json(nullptr)},
+                        {"email", account.email ? json(*account.email) : json(nullptr)}};
+    SendJson(res, {{"sessionToken", token},
+                   {"expiresAt", expiresAt},
+                   {"accountId", account.accountId},
+                   {"entityId", account.entityId},
+                   {"newlyCreated", created},
+                   {"profile", ProfileJson(account)},
+                   {"accountInfo", std::move(accountInfo)}});
+}
+
+// The checks every sign-in request passes first: the per-address limit and the title id.
+std::optional<json> SignInBody(ApiContext& ctx, const httplib::Request& req,
+                               httplib::Response& res) {
+    if (!ctx.signInLimiter.Allow(req.remote_addr, ctx.now())) {
+        SendError(res, {429, "TooManyRequests", "Too many sign-in requests; wait a minute."});
+        return std::nullopt;
+    }
+    auto body = ReadObject(req, res);
+    if (!body)
+        return std::nullopt;
+    const auto title = TextMember(*body, "titleId", res);
+    if (!title)
+        return std::nullopt;
+    if (*title != ctx.settings.titleId) {
+        SendError(res, {400, "InvalidTitleId", "Unknown title id."});
+        return std::nullopt;
+    }
+    return body;
+}
+
+// A hash to check wrong passwords against when the address has no account, so the answer
+// takes as long as for a real account.
+const std::string& DecoyHash() {
+    static const std::string hash = HashPassword(NewToken());
+    return hash;
+}
+
+void SignInWithDevice(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    auto body = SignInBody(ctx, req, res);
+    if (!body)
+        return;
+    const auto deviceId = TextMember(*body, "deviceId", res);
+    if (!deviceId)
+        return;
+    if (!IsValidDeviceId(*deviceId))
+        return InvalidParameter(res, "deviceId");
+    const bool create = body->value("createAccount", false);
+    Account fresh;
+    fresh.accountId = NewId();
+    fresh.entityId = NewId();
+    fresh.createdAt = ctx.now();
+    Account account;
+    switch (ctx.store.SignInWithDevice(*deviceId, create, fresh, account)) {
+        case DeviceSignIn::NotFound:
+            return SendError(res, {404, "AccountNotFound", "No account is linked to this device."});
+        case DeviceSignIn::Created:
+            return SignedIn(ctx, res, account, true);
+        case DeviceSignIn::Found:
+            return SignedIn(ctx, res, account, false);
+    }
+}
+
+void SignInWithEmail(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    auto body = SignInBody(ctx, req, res);
+    if (!body)
+        return;
+    const auto emailText = TextMember(*body, "email", res);
+    if (!emailText)
+        return;
+    const auto password = TextMember(*body, "password", res);
+    if (!password)
+        return;
+    const std::string email = NormalizeEmail(*emailText);
+    const int64_t now = ctx.now();
+    const int64_t windowStart = now - int64_t{60} * ctx.settings.failedSignInWindowMinutes;
+    const std::string accountKey = "account:" + email;
+    const std::string addressKey = "address:" + req.remote_addr;
+    if (ctx.store.CountSignInFailures(accountKey, windowStart) >=
+            ctx.settings.failedSignInsPerAccount ||
+        ctx.store.CountSignInFailures(addressKey, windowStart) >=
+            ctx.settings.failedSignInsPerAddress) {
+        return SendError(res,
+                         {429, "TooManyAttempts", "Too many failed sign-ins; try again later."});
+    }
+    std::optional<Account> account;
+    if (IsValidEmail(email) && password->size() <= limits::kPasswordMax) {
+        account = ctx.store.FindAccountByEmail(email);
+    }
+    const bool known = account && account->passwordHash;
+    const bool ok =
+        VerifyPassword(known ? *account->passwordHash : DecoyHash(), *password) && known;
+    if (!ok) {
+        ctx.store.RecordSignInFailure(accountKey, now, windowStart);
+        ctx.store.RecordSignInFailure(addressKey, now, windowStart);
+        log::Debug("Sign-in refused: wrong e-mail or password");
+        return SendError(res, {401, "InvalidEmailOrPassword", "Wrong e-mail or password."});
+    }
+    ctx.store.ClearSignInFailures(accountKey);
+    SignedIn(ctx, res, *account, false);
+}
+
+void Register(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    auto body = SignInBody(ctx, req, res);
+    if (!body)
+        return;
+    const auto email = TextMember(*body, "email", res);
+    if (!email)
+        return;
+    const auto password = TextMember(*body, "password", res);
+    if (!password)
+        return;
+    const auto username = TextMember(*body, "username", res);
+    if (!username)
+        return;
+    const auto displayName = TextMember(*body, "displayName", res);
+    if (!displayName)
+        return;
+    if (!IsValidEmail(*email))
+        return InvalidParameter(res, "email");
+    if (!IsValidPassword(*password))
+        return InvalidParameter(res, "password");
+    if (!IsValidUsername(*username))
+        return InvalidParameter(res, "username");
+    if (!IsValidDisplayName(*displayName))
+        return InvalidParameter(res, "displayName");
+    Account account;
+    account.accountId = NewId();
+    account.entityId = NewId();
+    account.email = NormalizeEmail(*email);
+    account.username = *username;
+    account.displayName = *displayName;
+    account.passwordHash = HashPassword(*password);
+    account.createdAt = ctx.now();
+    bool displayNameSet = false;
+    if (!ctx.store.CreateEmailAccount(account, displayNameSet)) {
+        return SendError(res, {409, "EmailTaken", "An account with this e-mail exists."});
+    }
+    if (!displayNameSet)
+        account.displayName.reset();
+    SignedIn(ctx, res, account, true);
+}
+
+void SendRecovery(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    auto body = SignInBody(ctx, req, res);
+    if (!body)
+        return;
+    const auto emailText = TextMember(*body, "email", res);
+    if (!emailText)
+        return;
+    if (!IsValidEmail(*emailText))
+        return InvalidParameter(res, "email");
+    const std::string email = NormalizeEmail(*emailText);
+    // The answer is the same whether or not the address has an account.
+    const auto account = ctx.store.FindAccountByEmail(email);
+    if (account && account->passwordHash) {
+        const std::string token = NewToken();
+        const int64_t now = ctx.now();
+        OutboxMail mail;
+        mail.recipient = email;
+        mail.subject = "Reset your password";
+        mail.body =
+            "Someone asked to reset the password of your account.\r\n"
+            "To choose a new password, open this link within " +
+            std::to_string(ctx.settings.resetMinutes) + " minutes:\r\n" +
+            ctx.settings.ResetPageUrl() + "?token=" + token +
+            "\r\nIf it was not you, ignore this mail.";
+        mail.createdAt = now;
+        mail.id = ctx.store.CreateRecovery(TokenHash(token), account->accountId,
+                                           now + int64_t{60} * ctx.settings.resetMinutes, mail);
+        ctx.mailer.Send(mail);
+    }
+    SendJson(res, json::object());
+}
+
+void SignOut(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    if (!Authorize(ctx, req, res, Allow::PlayerOnly))
+        return;
+    const std::string header = req.get_header_value("Authorization");
+    ctx.store.DeleteSession(TokenHash(header.substr(std::string_view("Bearer ").size())));
+    SendJson(res, json::object());
+}
+
+}  // namespace
+
+void AddSignInRoutes(httplib::Server& server, ApiContext& ctx) {
+    server.Post("/v1/auth/device", Bind(ctx, SignInWithDevice));
+    server.Post("/v1/auth/email", Bind(ctx, SignInWithEmail));
+    server.Post("/v1/auth/register", Bind(ctx, Register));
+    server.Post("/v1/auth/recovery", Bind(ctx, SendRecovery));
+    server.Post("/v1/auth/signout", Bind(ctx, SignOut));
+}
+
+}  // namespace chess::backend

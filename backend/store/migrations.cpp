@@ -1,0 +1,134 @@
+#include "backend/store/migrations.h"
+
+#include <string>
+#include <vector>
+
+namespace chess::backend {
+
+namespace {
+
+// "{id}" stands for each database's own auto-numbered key.
+const std::vector<std::string_view>& Migrations() {
+    static const std::vector<std::string_view> list = {
+        // 1: accounts, logins, sessions, player data, friends, mail, match sessions
+        R"(
+CREATE TABLE accounts (
+    account_id TEXT PRIMARY KEY,
+    entity_id TEXT NOT NULL UNIQUE,
+    display_name TEXT UNIQUE,
+    username TEXT,
+    email TEXT UNIQUE,
+    password_hash TEXT,
+    created_at BIGINT NOT NULL
+);
+CREATE TABLE device_logins (
+    device_id TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(account_id)
+);
+CREATE INDEX device_logins_account ON device_logins(account_id);
+CREATE TABLE sessions (
+    token_hash TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    expires_at BIGINT NOT NULL
+);
+CREATE INDEX sessions_account ON sessions(account_id);
+CREATE TABLE sign_in_failures (
+    failure_key TEXT PRIMARY KEY,
+    window_start BIGINT NOT NULL,
+    failures BIGINT NOT NULL
+);
+CREATE TABLE recovery_tokens (
+    token_hash TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    expires_at BIGINT NOT NULL,
+    used BIGINT NOT NULL DEFAULT 0
+);
+CREATE TABLE outbox (
+    mail_id {id},
+    recipient TEXT NOT NULL,
+    subject TEXT NOT NULL,
+    body TEXT NOT NULL,
+    created_at BIGINT NOT NULL,
+    sent BIGINT NOT NULL DEFAULT 0
+);
+CREATE TABLE user_data (
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    data_key TEXT NOT NULL,
+    data_value TEXT NOT NULL,
+    updated_at BIGINT NOT NULL,
+    PRIMARY KEY (account_id, data_key)
+);
+CREATE TABLE statistics (
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    name TEXT NOT NULL,
+    value BIGINT NOT NULL,
+    PRIMARY KEY (account_id, name)
+);
+CREATE TABLE events (
+    event_id {id},
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    name TEXT NOT NULL,
+    body TEXT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE INDEX events_name ON events(name, event_id);
+CREATE INDEX events_account ON events(account_id, event_id);
+CREATE TABLE friends (
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    friend_id TEXT NOT NULL REFERENCES accounts(account_id),
+    PRIMARY KEY (account_id, friend_id)
+);
+CREATE TABLE session_members (
+    session_id TEXT NOT NULL,
+    account_id TEXT NOT NULL,
+    added_at BIGINT NOT NULL,
+    PRIMARY KEY (session_id, account_id)
+);
+)",
+    };
+    return list;
+}
+
+std::string ForDialect(std::string_view sql, SqlDialect dialect) {
+    const std::string_view id = dialect == SqlDialect::Sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT"
+                                                              : "BIGSERIAL PRIMARY KEY";
+    std::string out(sql);
+    for (size_t at = out.find("{id}"); at != std::string::npos; at = out.find("{id}", at)) {
+        out.replace(at, 4, id);
+    }
+    return out;
+}
+
+}  // namespace
+
+void Migrate(Database& database) {
+    auto connection = database.Acquire();
+    const bool postgres = database.Dialect() == SqlDialect::Postgres;
+    // Several backend processes may start at once on one PostgreSQL: one migrates, the others
+    // wait for it and then find nothing left to do.
+    if (postgres)
+        connection->Run("SELECT pg_advisory_lock(7480)", {});
+    try {
+        connection->RunScript(
+            "CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY)");
+        const auto rows =
+            connection->Run("SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {});
+        const int64_t applied = rows.empty() ? 0 : rows.front().Int(0);
+        const auto& list = Migrations();
+        for (size_t i = static_cast<size_t>(applied); i < list.size(); ++i) {
+            InWriteTransaction(*connection, [&] {
+                connection->RunScript(ForDialect(list[i], database.Dialect()));
+                connection->Run("INSERT INTO schema_migrations (version) VALUES ($1)",
+                                {static_cast<int64_t>(i + 1)});
+            });
+        }
+    } catch (...) {
+        if (postgres)
+            connection->Run("SELECT pg_advisory_unlock(7480)", {});
+        throw;
+    }
+    if (postgres)
+        connection->Run("SELECT pg_advisory_unlock(7480)", {});
+}
+
+}  // namespace chess::backend

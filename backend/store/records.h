@@ -1,0 +1,67 @@
+#pragma once
+// The rows the store hands back, as plain structs. Times are Unix seconds.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace chess::backend {
+
+struct Account {
+    std::string accountId;  // the player's account id (what friends and server writes name)
+    std::string entityId;   // the player's entity id in the title (what matchmaking names)
+    std::optional<std::string> displayName;
+    std::optional<std::string> username;
+    std::optional<std::string> email;  // stored in lower case
+    std::optional<std::string> passwordHash;
+    int64_t createdAt = 0;
+};
+
+struct Statistic {
+    std::string name;
+    int64_t value = 0;
+    bool operator==(const Statistic&) const = default;
+};
+
+struct LeaderboardEntry {
+    int64_t position = 0;
+    std::string accountId;
+    std::string displayName;
+    int64_t value = 0;
+};
+
+struct PlayerEvent {
+    int64_t id = 0;
+    std::string accountId;
+    std::string name;
+    std::string body;  // the JSON object as it arrived
+    int64_t createdAt = 0;
+};
+
+struct OutboxMail {
+    int64_t id = 0;
+    std::string recipient;
+    std::string subject;
+    std::string body;
+    int64_t createdAt = 0;
+    bool sent = false;
+};
+
+struct SessionRecord {
+    std::string accountId;
+    int64_t expiresAt = 0;
+};
+
+// Which events an operator lists: all, or those of one name and/or one player, after an id.
+struct EventFilter {
+    std::optional<std::string> name;
+    std::optional<std::string> accountId;
+    int64_t afterId = 0;
+    int64_t limit = 100;
+};
+
+using UserDataMap = std::map<std::string, std::string>;
+
+}  // namespace chess::backend

@@ -1,0 +1,195 @@
+// User data, statistics, events, friends and the friend leaderboard.
+#include "backend/store/sql_store.h"
+
+namespace chess::backend {
+
+namespace {
+
+// "$first, $first+1, ..." for an IN list of `count` bound values.
+std::string Markers(size_t first, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            out += ", ";
+        out += '$';
+        out += std::to_string(first + i);
+    }
+    return out;
+}
+
+struct TooManyKeys {};
+
+}  // namespace
+
+bool SqlStore::UpdateUserData(const std::string& accountId, const UserDataMap& entries,
+                              size_t maxKeys, int64_t now) {
+    auto connection = database_->Acquire();
+    try {
+        InWriteTransaction(*connection, [&] {
+            for (const auto& [key, value] : entries) {
+                connection->Run(
+                    "INSERT INTO user_data (account_id, data_key, data_value, updated_at) "
+                    "VALUES ($1, $2, $3, $4) ON CONFLICT (account_id, data_key) DO UPDATE SET "
+                    "data_value = excluded.data_value, updated_at = excluded.updated_at",
+                    {accountId, key, value, now});
+            }
+            const auto rows = connection->Run(
+                "SELECT COUNT(*) FROM user_data WHERE account_id = $1", {accountId});
+            if (static_cast<size_t>(rows.front().Int(0)) > maxKeys)
+                throw TooManyKeys{};
+        });
+    } catch (const TooManyKeys&) {
+        return false;
+    }
+    return true;
+}
+
+UserDataMap SqlStore::GetUserData(const std::string& accountId,
+                                  const std::vector<std::string>& keys) {
+    std::string sql = "SELECT data_key, data_value FROM user_data WHERE account_id = $1";
+    std::vector<SqlValue> params{accountId};
+    if (!keys.empty()) {
+        sql += " AND data_key IN (" + Markers(2, keys.size()) + ")";
+        params.insert(params.end(), keys.begin(), keys.end());
+    }
+    auto connection = database_->Acquire();
+    UserDataMap data;
+    for (const auto& row : connection->Run(sql, params))
+        data[row.Text(0)] = row.Text(1);
+    return data;
+}
+
+bool SqlStore::UpdateStatistics(const std::string& accountId, const std::vector<Statistic>& stats,
+                                const std::vector<std::string>& mustBeAbsent) {
+    auto connection = database_->Acquire();
+    return InWriteTransaction(*connection, [&] {
+        if (!mustBeAbsent.empty()) {
+            std::vector<SqlValue> params{accountId};
+            params.insert(params.end(), mustBeAbsent.begin(), mustBeAbsent.end());
+            const auto present =
+                connection->Run("SELECT 1 FROM statistics WHERE account_id = $1 AND name IN (" +
+                                    Markers(2, mustBeAbsent.size()) + ")",
+                                params);
+            if (!present.empty())
+                return false;
+        }
+        for (const Statistic& stat : stats) {
+            connection->Run(
+                "INSERT INTO statistics (account_id, name, value) VALUES ($1, $2, $3) "
+                "ON CONFLICT (account_id, name) DO UPDATE SET value = excluded.value",
+                {accountId, stat.name, stat.value});
+        }
+        return true;
+    });
+}
+
+std::vector<Statistic> SqlStore::GetStatistics(const std::string& accountId,
+                                               const std::vector<std::string>& names) {
+    std::string sql = "SELECT name, value FROM statistics WHERE account_id = $1";
+    std::vector<SqlValue> params{accountId};
+    if (!names.empty()) {
+        sql += " AND name IN (" + Markers(2, names.size()) + ")";
+        params.insert(params.end(), names.begin(), names.end());
+    }
+    sql += " ORDER BY name";
+    auto connection = database_->Acquire();
+    std::vector<Statistic> stats;
+    for (const auto& row : connection->Run(sql, params))
+        stats.push_back({row.Text(0), row.Int(1)});
+    return stats;
+}
+
+int64_t SqlStore::AddEvent(const std::string& accountId, const std::string& name,
+                           const std::string& body, int64_t now) {
+    auto connection = database_->Acquire();
+    return InWriteTransaction(*connection, [&] {
+        return connection
+            ->Run(
+                "INSERT INTO events (account_id, name, body, created_at) VALUES ($1, $2, $3, $4) "
+                "RETURNING event_id",
+                {accountId, name, body, now})
+            .front()
+            .Int(0);
+    });
+}
+
+std::vector<PlayerEvent> SqlStore::ListEvents(const EventFilter& filter) {
+    std::string sql =
+        "SELECT event_id, account_id, name, body, created_at FROM events WHERE event_id > $1";
+    std::vector<SqlValue> params;
+    params.reserve(4);
+    params.emplace_back(filter.afterId);
+    if (filter.name) {
+        params.push_back(*filter.name);
+        sql += " AND name = $";
+        sql += std::to_string(params.size());
+    }
+    if (filter.accountId) {
+        params.push_back(*filter.accountId);
+        sql += " AND account_id = $";
+        sql += std::to_string(params.size());
+    }
+    params.push_back(filter.limit);
+    sql += " ORDER BY event_id LIMIT $";
+    sql += std::to_string(params.size());
+    auto connection = database_->Acquire();
+    std::vector<PlayerEvent> events;
+    for (const auto& row : connection->Run(sql, params)) {
+        events.push_back({row.Int(0), row.Text(1), row.Text(2), row.Text(3), row.Int(4)});
+    }
+    return events;
+}
+
+FriendResult SqlStore::AddFriend(const std::string& accountId, const std::string& friendId,
+                                 size_t maxFriends) {
+    auto connection = database_->Acquire();
+    return InWriteTransaction(*connection, [&] {
+        if (!connection
+                 ->Run("SELECT 1 FROM friends WHERE account_id = $1 AND friend_id = $2",
+                       {accountId, friendId})
+                 .empty()) {
+            return FriendResult::AlreadyFriends;
+        }
+        const auto count =
+            connection->Run("SELECT COUNT(*) FROM friends WHERE account_id = $1", {accountId});
+        if (static_cast<size_t>(count.front().Int(0)) >= maxFriends) {
+            return FriendResult::TooManyFriends;
+        }
+        connection->Run("INSERT INTO friends (account_id, friend_id) VALUES ($1, $2)",
+                        {accountId, friendId});
+        return FriendResult::Added;
+    });
+}
+
+bool SqlStore::RemoveFriend(const std::string& accountId, const std::string& friendId) {
+    auto connection = database_->Acquire();
+    return InWriteTransaction(*connection, [&] {
+        return !connection
+                    ->Run(
+                        "DELETE FROM friends WHERE account_id = $1 AND friend_id = $2 "
+                        "RETURNING friend_id",
+                        {accountId, friendId})
+                    .empty();
+    });
+}
+
+std::vector<LeaderboardEntry> SqlStore::FriendLeaderboard(const std::string& accountId,
+                                                          const std::string& statistic,
+                                                          int64_t start, int64_t count) {
+    auto connection = database_->Acquire();
+    const auto rows = connection->Run(
+        "SELECT a.account_id, COALESCE(a.display_name, ''), s.value FROM statistics s "
+        "JOIN accounts a ON a.account_id = s.account_id WHERE s.name = $2 AND "
+        "(s.account_id = $1 OR s.account_id IN "
+        "(SELECT friend_id FROM friends WHERE account_id = $1)) "
+        "ORDER BY s.value DESC, a.account_id LIMIT $3 OFFSET $4",
+        {accountId, statistic, count, start});
+    std::vector<LeaderboardEntry> entries;
+    int64_t position = start;
+    for (const auto& row : rows) {
+        entries.push_back({position++, row.Text(0), row.Text(1), row.Int(2)});
+    }
+    return entries;
+}
+
+}  // namespace chess::backend

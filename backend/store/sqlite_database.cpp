@@ -1,0 +1,181 @@
+#include "backend/store/sqlite_database.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <unordered_map>
+
+namespace chess::backend {
+
+namespace {
+
+// "$12" becomes "?12": the numbered form SQLite binds by the same index.
+std::string ToSqliteMarkers(std::string_view sql) {
+    std::string out;
+    out.reserve(sql.size());
+    for (size_t i = 0; i < sql.size(); ++i) {
+        if (sql[i] == '$' && i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9') {
+            out += '?';
+        } else {
+            out += sql[i];
+        }
+    }
+    return out;
+}
+
+class SqliteConnection final : public SqlConnection {
+  public:
+    SqliteConnection(const std::string& path, std::mutex& writeMutex) : writeMutex_(writeMutex) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw SqlError("Cannot open the SQLite database: " + message, false);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        RunScript(
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+            "PRAGMA temp_store=MEMORY;");
+    }
+
+    ~SqliteConnection() override {
+        for (auto& [sql, statement] : statements_)
+            sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+
+    std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& params) override {
+        sqlite3_stmt* statement = Prepared(sql);
+        // Reset and unbind however this call ends, so the cached statement is clean next time.
+        struct Cleanup {
+            sqlite3_stmt* s;
+            ~Cleanup() {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } cleanup{statement};
+        for (size_t i = 0; i < params.size(); ++i) {
+            const int index = static_cast<int>(i + 1);
+            const SqlValue& value = params[i];
+            int rc = SQLITE_OK;
+            if (value.kind == SqlValue::Kind::Int) {
+                rc = sqlite3_bind_int64(statement, index, value.number);
+            } else if (value.kind == SqlValue::Kind::Text) {
+                rc = sqlite3_bind_text(statement, index, value.text.data(),
+                                       static_cast<int>(value.text.size()), SQLITE_STATIC);
+            } else {
+                rc = sqlite3_bind_null(statement, index);
+            }
+            if (rc != SQLITE_OK)
+                Fail("bind");
+        }
+        std::vector<SqlRow> rows;
+        for (;;) {
+            const int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                Fail("step");
+            SqlRow row;
+            const int columns = sqlite3_column_count(statement);
+            row.cells.reserve(static_cast<size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                    case SQLITE_NULL:
+                        row.cells.emplace_back();
+                        break;
+                    case SQLITE_INTEGER:
+                        row.cells.emplace_back(
+                            static_cast<int64_t>(sqlite3_column_int64(statement, c)));
+                        break;
+                    default: {
+                        const auto* text =
+                            reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                        const int size = sqlite3_column_bytes(statement, c);
+                        row.cells.emplace_back(std::string(text ? text : "", size));
+                    }
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    void RunScript(std::string_view sql) override {
+        char* error = nullptr;
+        const std::string text(sql);
+        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw SqlError("SQLite script failed: " + message, false);
+        }
+    }
+
+    void BeginWrite() override {
+        writeLock_ = std::unique_lock(writeMutex_);
+        try {
+            RunScript("BEGIN IMMEDIATE");
+        } catch (...) {
+            writeLock_.unlock();
+            throw;
+        }
+    }
+
+    void Commit() override { EndWrite("COMMIT"); }
+    void Rollback() override { EndWrite("ROLLBACK"); }
+
+  private:
+    void EndWrite(const char* sql) {
+        try {
+            RunScript(sql);
+        } catch (...) {
+            if (writeLock_.owns_lock())
+                writeLock_.unlock();
+            throw;
+        }
+        if (writeLock_.owns_lock())
+            writeLock_.unlock();
+    }
+
+    sqlite3_stmt* Prepared(std::string_view sql) {
+        auto found = statements_.find(std::string(sql));
+        if (found != statements_.end())
+            return found->second;
+        const std::string text = ToSqliteMarkers(sql);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()),
+                               SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            Fail("prepare");
+        }
+        statements_.emplace(std::string(sql), statement);
+        return statement;
+    }
+
+    [[noreturn]] void Fail(const char* step) {
+        const int code = sqlite3_extended_errcode(db_);
+        const bool conflict =
+            code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
+        throw SqlError(std::string("SQLite ") + step + " failed: " + sqlite3_errmsg(db_), conflict);
+    }
+
+    sqlite3* db_ = nullptr;
+    std::mutex& writeMutex_;
+    std::unique_lock<std::mutex> writeLock_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(const std::string& path, int poolSize) {
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(file.parent_path(), ignored);
+    }
+    for (int i = 0; i < poolSize; ++i) {
+        AddConnection(std::make_unique<SqliteConnection>(path, writeMutex_));
+    }
+}
+
+}  // namespace chess::backend
