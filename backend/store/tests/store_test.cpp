@@ -1,0 +1,113 @@
+// The store's own guarantees, on both databases: migrations survive a restart, concurrent
+// first sign-ins of one device make one account, refused writes leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "backend/accounts/crypto.h"
+#include "backend/store/store.h"
+#include "backend/store/tests/pg_cluster.h"
+
+namespace chess::backend {
+namespace {
+
+class StoreTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == "sqlite") {
+            dir_ = std::filesystem::temp_directory_path() /
+                   ("chess-store-" + std::to_string(getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            std::filesystem::remove_all(dir_);
+            std::filesystem::create_directories(dir_);
+            url_ = "sqlite:" + (dir_ / "store.sqlite").string();
+        } else {
+            url_ = test::PgCluster::Shared().NewDatabase();
+        }
+        store_ = OpenStore(url_, 4);
+    }
+    void TearDown() override {
+        store_.reset();
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_);
+    }
+
+    Account NewAccount() {
+        Account account;
+        account.accountId = NewId();
+        account.entityId = NewId();
+        return account;
+    }
+
+    std::filesystem::path dir_;
+    std::string url_;
+    std::unique_ptr<Store> store_;
+};
+
+TEST_P(StoreTest, DataSurvivesReopeningAndMigrationsRunOnce) {
+    Account account;
+    ASSERT_EQ(store_->SignInWithDevice("device-1", true, NewAccount(), account),
+              DeviceSignIn::Created);
+    ASSERT_TRUE(store_->UpdateUserData(account.accountId, {{"MainData", "{}"}}, 10, 1));
+    store_.reset();
+    store_ = OpenStore(url_, 2);
+    Account again;
+    EXPECT_EQ(store_->SignInWithDevice("device-1", false, NewAccount(), again),
+              DeviceSignIn::Found);
+    EXPECT_EQ(again.accountId, account.accountId);
+    EXPECT_EQ(store_->GetUserData(account.accountId, {}).at("MainData"), "{}");
+}
+
+TEST_P(StoreTest, ConcurrentFirstSignInsOfOneDeviceMakeOneAccount) {
+    constexpr int kThreads = 8;
+    std::vector<Account> accounts(kThreads);
+    std::vector<DeviceSignIn> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            results[i] = store_->SignInWithDevice("shared-device", true, NewAccount(), accounts[i]);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::count(results.begin(), results.end(), DeviceSignIn::Created), 1);
+    for (const Account& account : accounts)
+        EXPECT_EQ(account.accountId, accounts[0].accountId);
+}
+
+TEST_P(StoreTest, RefusedWritesLeaveNothingBehind) {
+    Account account;
+    store_->SignInWithDevice("device-2", true, NewAccount(), account);
+    // Too many keys: not even the keys before the limit are written.
+    EXPECT_FALSE(
+        store_->UpdateUserData(account.accountId, {{"a", "1"}, {"b", "2"}, {"c", "3"}}, 2, 1));
+    EXPECT_TRUE(store_->GetUserData(account.accountId, {}).empty());
+    // A statistics write that must find no server-owned value writes nothing once one exists.
+    ASSERT_TRUE(store_->UpdateStatistics(account.accountId, {{"Rate", 1000}}, {"Rate"}));
+    EXPECT_FALSE(store_->UpdateStatistics(account.accountId, {{"Wins", 0}, {"EnterCount", 3}},
+                                          {"Rate", "Wins"}));
+    EXPECT_EQ(store_->GetStatistics(account.accountId, {}),
+              (std::vector<Statistic>{{"Rate", 1000}}));
+}
+
+TEST_P(StoreTest, RecoveryTokenWorksOnceAndNotAfterExpiry) {
+    Account account = NewAccount();
+    account.email = "a@b.cd";
+    bool named = false;
+    ASSERT_TRUE(store_->CreateEmailAccount(account, named));
+    OutboxMail mail{0, "a@b.cd", "subject", "body", 5, false};
+    store_->CreateRecovery("hash-1", account.accountId, 100, mail);
+    store_->CreateRecovery("hash-2", account.accountId, 100, mail);
+    EXPECT_TRUE(store_->ResetPassword("hash-1", 50, "new-hash"));
+    EXPECT_FALSE(store_->ResetPassword("hash-1", 50, "other-hash"));
+    EXPECT_FALSE(store_->ResetPassword("hash-2", 100, "late-hash"));
+    EXPECT_EQ(store_->FindAccount(account.accountId)->passwordHash, "new-hash");
+    EXPECT_EQ(store_->ListOutbox(0, 10).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace chess::backend
