@@ -1,0 +1,214 @@
+#include "board/board.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "board/piece_factory.h"
+#include "board/pieces/assassin.h"
+#include "board/pieces/king.h"
+#include "board/pieces/princess.h"
+#include "board/pieces/spy.h"
+#include "platform/log/log.h"
+
+namespace chess {
+
+namespace {
+
+uint64_t TimeSeed() {
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+bool IsKing(const Piece& piece) {
+    return piece.pieceType == PieceType::King || piece.pieceType == PieceType::ExtraKing;
+}
+
+}  // namespace
+
+Board::Board(const GameData& gameData) : gameData_(gameData), rnd_(TimeSeed()) {
+    ComputeLastTurnColors();
+}
+
+Board::~Board() {
+    // The match is going away: removals have no consequences any more.
+    isClosing_ = true;
+    pieces_.clear();
+}
+
+void Board::SetColors(const BoardColors& colors) {
+    colors_ = colors;
+    ComputeLastTurnColors();
+}
+
+void Board::ComputeLastTurnColors() {
+    const float a = colors_.turnColorAlpha;
+    auto mix = [a](Color base, Color turn) {
+        return Color{base.r * (1 - a) + turn.r * a, base.g * (1 - a) + turn.g * a,
+                     base.b * (1 - a) + turn.b * a, 1};
+    };
+    placeWhiteLastTurn_ = mix(colors_.placeWhite, colors_.placeTurnColor);
+    placeBlackLastTurn_ = mix(colors_.placeBlack, colors_.placeTurnColor);
+}
+
+Color Board::BaseColor(const Place& place) const {
+    return place.IsWhite() ? colors_.placeWhite : colors_.placeBlack;
+}
+
+Place* Board::FindPlace(int positionNumber, int positionSymbol) {
+    if (positionNumber < 0 || positionNumber >= boardNumbersCount_ || positionSymbol < 0 ||
+        positionSymbol >= boardSymbolsCount_)
+        return nullptr;
+    return &PlaceAt(positionNumber, positionSymbol);
+}
+
+Piece* Board::InitializePiece(Place& place, PieceType pieceType, GameColor gameColor) {
+    std::unique_ptr<Piece> created = CreatePiece(*this, pieceType, gameColor);
+    if (!created)
+        return nullptr;
+    Piece* piece = created.get();
+    pieces_.push_back(std::move(created));
+    if (pieceType == PieceType::Spy)
+        static_cast<Spy*>(piece)->Initialize(playerColor_, place);
+    place.piece = piece;
+    view().OnPieceCreated(*piece, place);
+    pendingActivation_.push_back(piece);
+    if (!isInMove_ && !isInSetUp_)
+        ActivatePendingPieces();
+    return piece;
+}
+
+void Board::ActivatePendingPieces() {
+    for (size_t i = 0; i < pendingActivation_.size(); ++i) {
+        Piece* piece = pendingActivation_[i];
+        if (!piece->IsRemoved())
+            piece->Prepare();
+    }
+    pendingActivation_.clear();
+}
+
+void Board::RemovePieceAtOnce(Piece& piece) {
+    if (piece.isRemoved_)
+        return;
+    piece.isRemoved_ = true;
+    piece.isListening_ = false;
+    for (Place& place : Places())
+        if (place.piece == &piece)
+            place.piece = nullptr;
+    view().OnPieceRemoved(piece);
+    if (IsKing(piece))
+        static_cast<King&>(piece).OnRemoved();
+}
+
+void Board::RemovePieceAtEndOfFrame(Piece& piece) {
+    if (!isInMove_) {
+        RemovePieceAtOnce(piece);
+        return;
+    }
+    endOfFrameRemovals_.push_back(&piece);
+}
+
+void Board::RunEndOfFrame() {
+    // A removal may queue more (a fallen King's Prince steps down), so the queue runs dry.
+    for (size_t i = 0; i < endOfFrameRemovals_.size(); ++i)
+        RemovePieceAtOnce(*endOfFrameRemovals_[i]);
+    endOfFrameRemovals_.clear();
+}
+
+void Board::SideLost(GameColor looseColor) {
+    turnColor_ = GameColor::Neither;
+    lostColorOfMove_ = looseColor;
+    if (matchLink_)
+        matchLink_->OnSideLost(looseColor);
+}
+
+int Board::AddMoveMakedListener(MoveMakedListener listener) {
+    moveMakedListeners_.emplace_back(nextListenerId_, std::move(listener));
+    return nextListenerId_++;
+}
+
+void Board::RemoveMoveMakedListener(int id) {
+    std::erase_if(moveMakedListeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Board::RaiseOnMoveMaked(bool isPowerChanged) {
+    for (size_t i = 0; i < moveMakedListeners_.size(); ++i)
+        moveMakedListeners_[i].second(isPowerChanged);
+    for (size_t i = 0; i < pieces_.size(); ++i)
+        if (pieces_[i]->IsListening())
+            pieces_[i]->OnMoveMaked(isPowerChanged);
+}
+
+MoveResult Board::MakeMove(int startPlacePositionNumber, int startPlacePositionSymbol,
+                           int targetPlacePositionNumber, int targetPlacePositionSymbol,
+                           int randomParameter) {
+    MoveResult result;
+    Place* start = FindPlace(startPlacePositionNumber, startPlacePositionSymbol);
+    Place* target = FindPlace(targetPlacePositionNumber, targetPlacePositionSymbol);
+    if (isInMove_) {
+        log::Debug("Board.MakeMove: a move is already being played");
+        return result;
+    }
+    if (!start || !target) {
+        log::Debug("Board.MakeMove: place off the board");
+        return result;
+    }
+    if (!start->piece) {
+        log::Debug("Board.MakeMove: no piece on the start place");
+        return result;
+    }
+    if (randomParameter < 0 || randomParameter > 99) {
+        log::Debug("Board.MakeMove: randomParameter out of range");
+        return result;
+    }
+    // Step 1: the piece's own move; it may land elsewhere than the tapped target.
+    isInMove_ = true;
+    lostColorOfMove_ = GameColor::Neither;
+    result.isPowerChanged = start->piece->MakeMove(*start, target, randomParameter);
+    // Step 2: the last-move colours.
+    DrawAfterMove(*start, *target);
+    // Step 3: the OnMoveMaked round; pieces removed at the end of the frame still take part.
+    RaiseOnMoveMaked(result.isPowerChanged);
+    // Step 4: the end-of-frame removals, then the pieces the move created become active.
+    RunEndOfFrame();
+    ActivatePendingPieces();
+    isInMove_ = false;
+    result.isPlayed = true;
+    result.targetPlace = target;
+    result.lostColor = lostColorOfMove_;
+    return result;
+}
+
+bool Board::IsLegalMove(GameColor mover, int startPlacePositionNumber, int startPlacePositionSymbol,
+                        int targetPlacePositionNumber, int targetPlacePositionSymbol) {
+    Place* start = FindPlace(startPlacePositionNumber, startPlacePositionSymbol);
+    Place* target = FindPlace(targetPlacePositionNumber, targetPlacePositionSymbol);
+    if (!start || !target || !start->piece || start->piece->gameColor != mover)
+        return false;
+    const Piece::Places& legal = start->piece->GetLegalPlacesToMove(*start);
+    return std::find(legal.begin(), legal.end(), target) != legal.end();
+}
+
+Position Board::ToPosition() const {
+    Position position;
+    position.boardNumbersCount = boardNumbersCount_;
+    position.boardSymbolsCount = boardSymbolsCount_;
+    position.turnColor = turnColor_;
+    for (const Place& place : Places()) {
+        PlacePosition& entry = position.places.emplace_back();
+        const Piece* piece = place.piece;
+        if (!piece)
+            continue;
+        entry.pieceType = piece->pieceType;
+        entry.gameColor = piece->gameColor;
+        if (piece->pieceType == PieceType::Spy) {
+            entry.isHiding = piece->isHiding;
+            entry.isMoved = static_cast<const Spy*>(piece)->isMoved;
+        } else if (piece->pieceType == PieceType::Assassin) {
+            entry.isPowerChanged = static_cast<const Assassin*>(piece)->isPowerChanged;
+        } else if (piece->pieceType == PieceType::Princess) {
+            entry.moveLength = static_cast<const Princess*>(piece)->moveLength;
+        }
+    }
+    return position;
+}
+
+}  // namespace chess
