@@ -155,24 +155,51 @@ nlohmann::ordered_json ReadJsonFile(const std::filesystem::path& assetsDir,
     buffer << in.rdbuf();
     const std::string text = buffer.str();
 
-    // The parser keeps the last of two equal member names silently; the callback tracks the
-    // names of every open object so that a repeated one is refused instead.
-    std::vector<std::set<std::string>> openObjects;
+    // The parser keeps the last of two equal member names silently; the callback follows the
+    // open objects and lists (with their field paths) so that a repeated name is refused.
+    struct Open {
+        bool isList = false;
+        std::string path;
+        std::set<std::string> names;
+        std::string currentName;
+        size_t nextIndex = 0;
+    };
+    std::vector<Open> open;
     std::optional<std::string> repeated;
+    auto pathOfNextValue = [&open]() -> std::string {
+        if (open.empty())
+            return "";
+        Open& parent = open.back();
+        if (parent.isList)
+            return parent.path + "[" + std::to_string(parent.nextIndex++) + "]";
+        return ChildPath(parent.path, parent.currentName);
+    };
     auto callback = [&](int, nlohmann::ordered_json::parse_event_t event,
                         nlohmann::ordered_json& parsed) {
         using Event = nlohmann::ordered_json::parse_event_t;
-        if (event == Event::object_start) {
-            openObjects.emplace_back();
-        } else if (event == Event::array_start) {
-            openObjects.emplace_back();  // placeholder, popped at array_end
-        } else if (event == Event::object_end || event == Event::array_end) {
-            if (!openObjects.empty())
-                openObjects.pop_back();
-        } else if (event == Event::key && !openObjects.empty()) {
-            std::string key = parsed.get<std::string>();
-            if (!openObjects.back().insert(key).second && !repeated)
-                repeated = key;
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start: {
+                std::string path = pathOfNextValue();
+                open.push_back(Open{event == Event::array_start, std::move(path), {}, {}, 0});
+                break;
+            }
+            case Event::object_end:
+            case Event::array_end:
+                if (!open.empty())
+                    open.pop_back();
+                break;
+            case Event::key:
+                if (!open.empty()) {
+                    Open& object = open.back();
+                    object.currentName = parsed.get<std::string>();
+                    if (!object.names.insert(object.currentName).second && !repeated)
+                        repeated = ChildPath(object.path, object.currentName);
+                }
+                break;
+            case Event::value:
+                pathOfNextValue();
+                break;
         }
         return true;
     };

@@ -229,6 +229,10 @@ TEST(LoadGameData, RefusesUnreadableFiles) {
         {"data/game.json", "", "data/game.json: (line 1, column 1): not valid JSON"},
         {"data/game.json", "{\"isTest\": false, \"aiFriends\": [], \"isTest\": true}",
          "data/game.json: isTest: the member name occurs twice"},
+        {"data/tutorial_stages.json",
+         "{\"tutorialStages\": [{}, {\"playerSquad\": {\"King\": 1, \"King\": 1}}]}",
+         "data/tutorial_stages.json: tutorialStages[1].playerSquad.King: the member name occurs "
+         "twice"},
         {"data/game.json", "[]", "data/game.json: (document): must be an object, not a list"},
     };
     for (const TextCase& c : cases) {
