@@ -62,7 +62,11 @@ std::optional<std::string> ReadTableFile(const std::filesystem::path& file, Tabl
 std::optional<std::string> ApplyDefaultBalanceTables(const std::filesystem::path& assetsDir,
                                                      GameData& data) {
     Table table;
-    auto read = [&](const char* name) { return ReadTableFile(assetsDir / name, table); };
+    auto read = [&](const char* name) -> std::optional<std::string> {
+        if (ReadTableFile(assetsDir / name, table))
+            return std::string(name) + ": (file): cannot be read";
+        return std::nullopt;
+    };
 
     if (auto error = read(kBeforeBackendTableFile))
         return error;

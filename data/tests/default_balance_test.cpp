@@ -179,7 +179,7 @@ TEST(DefaultBalance, ABrokenDefaultTableIsNamedWithItsRow) {
     GameData data;
     ASSERT_EQ(LoadGameData(assets.dir(), data), std::nullopt);
     EXPECT_EQ(ApplyDefaultBalanceTables(assets.dir(), data),
-              (assets.dir() / kRarenessTableFile).string() + ": (file): cannot be read");
+              "balance/rareness.csv: (file): cannot be read");
 }
 
 TEST(DefaultBalance, APiecesTableFromAnyFileChangesOnlyTheKindsItNames) {
