@@ -88,15 +88,47 @@ TEST(LoadGameData, PieceTableValuesSurviveAReload) {
               RarenessType::Epic);
 }
 
+Json ReadJson(const TempAssets& assets, const std::string& file) {
+    return Json::parse(assets.Read(file));
+}
+
+TEST(LoadGameData, ReadsDescriptionBoards) {
+    TempAssets assets;
+    Json pieces = ReadJson(assets, "data/pieces.json");
+    Json row = Json::array();
+    for (int i = 0; i < 8; ++i)
+        row.push_back(nullptr);
+    row[2] = {{"pieceType", "Knight"},
+              {"gameColor", "White"},
+              {"isLegalPlace", false},
+              {"isPlaceSelected", true},
+              {"isLastMove", false}};
+    Json board;
+    for (const char* name : {"raw1", "raw2", "raw3", "raw4", "raw5", "raw6", "raw7", "raw8"})
+        board[name] = row;
+    pieces["pieces"][1]["fullPieceInfo"] = {{"pieceBoardExamples", {board}},
+                                            {"pieceText", {"Knight_Intro", "", "Knight_End"}}};
+    assets.Write("data/pieces.json", pieces.dump());
+
+    GameData data;
+    ASSERT_EQ(LoadGameData(assets.dir(), data), std::nullopt);
+    const FullPieceInfo& info =
+        data.allPieceTypeParameters.piecesParameters.get(PieceType::Knight)->fullPieceInfo;
+    EXPECT_EQ(info.pieceText, (std::vector<std::string>{"Knight_Intro", "", "Knight_End"}));
+    ASSERT_EQ(info.pieceBoardExamples.size(), 1u);
+    for (const BoardInfo::Row* r : BoardInfoRows(info.pieceBoardExamples[0])) {
+        ASSERT_EQ(r->size(), 8u);
+        EXPECT_FALSE((*r)[0].has_value());
+        ASSERT_TRUE((*r)[2].has_value());
+        EXPECT_EQ(*(*r)[2], (PlaceInfo{PieceType::Knight, GameColor::White, false, true, false}));
+    }
+}
+
 struct BrokenCase {
     const char* file;
     std::function<void(Json&)> breakIt;
     const char* message;
 };
-
-Json ReadJson(const TempAssets& assets, const std::string& file) {
-    return Json::parse(assets.Read(file));
-}
 
 TEST(LoadGameData, RefusesBrokenContentWithOneMessageNamingFileAndField) {
     const BrokenCase cases[] = {
