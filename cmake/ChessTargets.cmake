@@ -3,14 +3,21 @@
 
 set(CHESS_WARNINGS -Wall -Wextra -Werror)
 set(CHESS_SANITIZER_FLAGS "")
+set(CHESS_SANITIZER_COMPILE_FLAGS "")
 if(CHESS_SANITIZE)
   set(CHESS_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 elseif(CHESS_TSAN)
   set(CHESS_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
+if(CHESS_SANITIZE OR CHESS_TSAN)
+  # Sanitized code is built lightly optimised (quicker to build, clearer reports); GCC's
+  # maybe-uninitialized analysis gives false alarms inside the standard library there.
+  set(CHESS_SANITIZER_COMPILE_FLAGS -O1 -g -Wno-maybe-uninitialized)
+endif()
 
 function(chess_flags target)
-  target_compile_options(${target} PRIVATE ${CHESS_WARNINGS} ${CHESS_SANITIZER_FLAGS})
+  target_compile_options(${target} PRIVATE ${CHESS_WARNINGS} ${CHESS_SANITIZER_FLAGS}
+                                           ${CHESS_SANITIZER_COMPILE_FLAGS})
   target_link_options(${target} PRIVATE ${CHESS_SANITIZER_FLAGS})
 endfunction()
 
