@@ -28,6 +28,7 @@ class Vibration {
     void Pulse(float intensity, float sharpness);
 
   private:
+    bool initialized_ = false;
     _SDL_Haptic* haptic_ = nullptr;
 };
 

@@ -4,7 +4,7 @@
 // A label points at a key; the text comes from the selected locale, and a key that locale
 // lacks falls back to English, logged once per key and locale as
 // "Missing translation: <key> (<code>)". A key English lacks too answers the key itself,
-// logged once as "Missing string: <key>".
+// logged once as "Missing string: <key>". Used on the main thread only.
 //
 // Usage:
 //   auto strings = StringTables::Load(assetsDirectory / "strings");
