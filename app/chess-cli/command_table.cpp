@@ -1,0 +1,32 @@
+#include "app/chess-cli/commands.h"
+
+namespace chess::cli {
+
+namespace {
+
+constexpr Command kCommands[] = {
+    {"setup", "FORMAT WHITE BLACK",
+     "the position after setting up two squads (FORMAT 8x8, 1x8 or 4x8; comma lists of kinds)",
+     RunSetup},
+    {"legal", "POSITION ROW COL", "the legal places of the piece on [ROW, COL], in list order",
+     RunLegal},
+    {"move", "POSITION SR SC TR TC RANDOM", "plays a move as a client plays an echoed move",
+     RunMove},
+    {"perft", "POSITION DEPTH", "counts the move sequences of DEPTH plies (virtual moves)",
+     RunPerft},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() {
+    return kCommands;
+}
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command& command : kCommands)
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+}  // namespace chess::cli
