@@ -111,7 +111,8 @@ struct Slider {
 // placeholder in the placeholder colour.
 struct TextInput {
     std::string value;
-    std::string placeholder;
+    std::string placeholder;     // shown as it is
+    std::string placeholderKey;  // or a string-table entry, following the language
     bool password = false;
     size_t maxLength = 0;  // in characters; 0 for no limit
     std::string label = "Label";

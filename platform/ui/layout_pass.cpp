@@ -192,6 +192,7 @@ void LayoutPass::SyncControlVisuals(Node& node) {
             label->text->args.clear();
             if (in.value.empty() && !editing) {
                 label->text->text = in.placeholder;
+                label->text->key = in.placeholderKey;
                 label->color = in.placeholderColor;
             } else {
                 std::string shown;

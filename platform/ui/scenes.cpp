@@ -16,7 +16,7 @@ Scene::~Scene() {
 
 Scenes::~Scenes() {
     pending_.Stop();
-    Unload();
+    Clear();
 }
 
 void Scenes::Register(std::string name, Builder build) {
@@ -39,7 +39,7 @@ bool Scenes::LoadNow(std::string_view name) {
         log::Debug("Unknown scene: " + std::string(name));
         return false;
     }
-    Unload();
+    Clear();
     Node& root = ui_.Root().AddChild(std::string(name));
     root.Stretch();
     current_ = std::make_unique<Scene>(std::string(name), root);
@@ -54,7 +54,7 @@ std::string_view Scenes::CurrentName() const {
     return current_ ? std::string_view(current_->Name()) : std::string_view{};
 }
 
-void Scenes::Unload() {
+void Scenes::Clear() {
     current_.reset();
 }
 

@@ -78,10 +78,10 @@ class Scenes {
     bool IsBatchMode() const { return batchMode_; }
     // Grows by one with every load (screenshots wait for the first scene).
     int LoadCount() const { return loads_; }
+    // Ends the current scene (the app's shutdown).
+    void Clear();
 
   private:
-    void Unload();
-
     Ui& ui_;
     Scheduler& scheduler_;
     bool batchMode_;

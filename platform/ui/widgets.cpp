@@ -75,7 +75,7 @@ Node& AddTextInput(Node& parent, std::string name, Vec2 size, std::string placeh
     Node& field = AddPanel(parent, std::move(name), size, Color::White());
     field.textInput.emplace();
     field.textInput->password = password;
-    field.textInput->placeholder = parent.GetUi().Localize(placeholderKey);
+    field.textInput->placeholderKey = std::move(placeholderKey);
     Node& label = AddLabel(field, "Label", "", size, size.y * 0.5f, true);
     label.Stretch({10, 10, 0, 0});
     label.text->align = HAlign::Left;

@@ -1,0 +1,93 @@
+#include "platform/ui/sdl/font_set.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include "platform/log/log.h"
+
+namespace chess::ui {
+
+std::string FamilyFor(Script script, CjkFlavour cjk) {
+    switch (script) {
+        case Script::Latin:
+            return "Noto Sans";
+        case Script::Arabic:
+            return "Noto Sans Arabic";
+        case Script::Devanagari:
+            return "Noto Sans Devanagari";
+        case Script::Cjk:
+            return cjk == CjkFlavour::Japanese ? "Noto Sans CJK JP"
+                   : cjk == CjkFlavour::Korean ? "Noto Sans CJK KR"
+                                               : "Noto Sans CJK SC";
+    }
+    return "Noto Sans";
+}
+
+FontSet::FontSet() {
+    FcInit();
+}
+
+FontSet::~FontSet() {
+    for (auto& [key, font] : fonts_)
+        if (font != nullptr)
+            TTF_CloseFont(font);
+}
+
+const FontSet::File* FontSet::Locate(const std::string& family, bool bold) {
+    const auto key = std::make_pair(family, bold);
+    if (auto it = files_.find(key); it != files_.end())
+        return it->second.path.empty() ? nullptr : &it->second;
+    File file;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    if (match != nullptr) {
+        FcChar8* path = nullptr;
+        FcChar8* found = nullptr;
+        int index = 0;
+        int weight = FC_WEIGHT_REGULAR;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+            file.path = reinterpret_cast<char*>(path);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
+            file.index = index;
+        if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch)
+            file.bold = weight >= FC_WEIGHT_BOLD;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &found) != FcResultMatch ||
+            family != reinterpret_cast<char*>(found))
+            log::Debug("Font not found: " + family);  // the closest match still serves
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    if (file.path.empty())
+        log::Debug("Font not found: " + family);
+    auto [it, inserted] = files_.emplace(key, std::move(file));
+    return it->second.path.empty() ? nullptr : &it->second;
+}
+
+TTF_Font* FontSet::For(const TextRun& run, CjkFlavour cjk, int pixelSize, bool bold) {
+    const std::string family = FamilyFor(run.script, cjk);
+    const std::string tag = ScriptTag(run, cjk);
+    const auto key = std::make_tuple(family, pixelSize, bold, tag, run.rightToLeft);
+    if (auto it = fonts_.find(key); it != fonts_.end())
+        return it->second;
+    TTF_Font* font = nullptr;
+    if (const File* file = Locate(family, bold)) {
+        font = TTF_OpenFontIndex(file->path.c_str(), pixelSize, file->index);
+        if (font == nullptr) {
+            log::Debug("Font not opened: " + file->path + ": " + TTF_GetError());
+        } else {
+            if (bold && !file->bold)
+                TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+            TTF_SetFontDirection(font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+            TTF_SetFontScriptName(font, tag.c_str());
+        }
+    }
+    fonts_[key] = font;
+    return font;
+}
+
+}  // namespace chess::ui

@@ -1,0 +1,42 @@
+#pragma once
+// The fonts of the labels: one Noto family per writing system (Latin with Cyrillic, Arabic,
+// Devanagari, and the CJK family in its Chinese, Japanese and Korean cuts), found through
+// fontconfig and opened with SDL_ttf at each pixel size a label asks for. Each font is set to
+// its script and direction so HarfBuzz shapes Arabic joining and Devanagari clusters.
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "platform/ui/text_runs.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace chess::ui {
+
+class FontSet {
+  public:
+    FontSet();
+    ~FontSet();
+    FontSet(const FontSet&) = delete;
+    FontSet& operator=(const FontSet&) = delete;
+
+    // The font for a run at a pixel size, or nullptr (logged once) when none can be opened.
+    TTF_Font* For(const TextRun& run, CjkFlavour cjk, int pixelSize, bool bold);
+
+  private:
+    struct File {
+        std::string path;
+        int index = 0;
+        bool bold = false;  // the file itself is a bold cut
+    };
+    const File* Locate(const std::string& family, bool bold);
+
+    std::map<std::pair<std::string, bool>, File> files_;  // by family and boldness
+    std::map<std::tuple<std::string, int, bool, std::string, bool>, TTF_Font*> fonts_;
+};
+
+// The family that has a run's letters.
+std::string FamilyFor(Script script, CjkFlavour cjk);
+
+}  // namespace chess::ui

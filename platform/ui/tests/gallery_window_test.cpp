@@ -1,0 +1,271 @@
+// The app in a real window: chess-app --gallery under a private Xvfb display, driven by a
+// script, its pictures saved with --screenshot and kept in build/artifacts/. Also the same
+// script headless, and a failing script's exit code.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kApp = fs::path(CHESS_BINARY_DIR) / "bin" / "chess-app";
+const fs::path kArtifacts = fs::path(CHESS_BINARY_DIR) / "artifacts";
+
+// Starts a program with extra environment entries; answers its pid (or -1).
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            posix_spawn_file_actions_t* actions = nullptr) {
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore(extraEnv);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& x : extraEnv)
+            if (entry.substr(0, entry.find('=')) == x.substr(0, x.find('=')))
+                replaced = true;
+        if (!replaced)
+            envStore.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0].c_str(), actions, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+// Waits for a process to end, killing it after `seconds`; answers its exit code (-1 when killed).
+int WaitFor(pid_t pid, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A private X display: Xvfb picks a free display number and reports it through a pipe.
+class Xvfb {
+  public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                      "800x1100x24", "-nolisten", "tcp"},
+                     {}, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            display_ = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            WaitFor(pid_, 10);
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+int RunApp(const std::vector<std::string>& args, const std::vector<std::string>& env,
+           const fs::path& log) {
+    std::vector<std::string> all{kApp.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const pid_t pid = Spawn(all, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid < 0)
+        return -2;
+    return WaitFor(pid, 90);
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+fs::path WriteScript(const std::string& name, const std::string& text) {
+    fs::create_directories(kArtifacts);
+    const fs::path file = kArtifacts / name;
+    std::ofstream(file) << text;
+    return file;
+}
+
+// A picture loaded as 24-bit RGB.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    SDL_Color At(int x, int y) const {
+        const size_t i =
+            (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2], 255};
+    }
+};
+
+Picture Load(const fs::path& file) {
+    Picture p;
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (loaded == nullptr)
+        return p;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    if (s == nullptr)
+        return p;
+    p.width = s->w;
+    p.height = s->h;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            static_cast<const unsigned char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        p.rgb.insert(p.rgb.end(), row, row + s->w * 3);
+    }
+    SDL_FreeSurface(s);
+    return p;
+}
+
+// Distinct colours (a blank or single-colour picture has one or two).
+size_t ColourCount(const Picture& p) {
+    std::set<unsigned> colours;
+    for (size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+        colours.insert(static_cast<unsigned>(p.rgb[i]) << 16 |
+                       static_cast<unsigned>(p.rgb[i + 1]) << 8 | p.rgb[i + 2]);
+    return colours.size();
+}
+
+bool Near(SDL_Color c, unsigned rgb, int tolerance = 24) {
+    return std::abs(c.r - static_cast<int>((rgb >> 16) & 0xff)) <= tolerance &&
+           std::abs(c.g - static_cast<int>((rgb >> 8) & 0xff)) <= tolerance &&
+           std::abs(c.b - static_cast<int>(rgb & 0xff)) <= tolerance;
+}
+
+// Taps the button twice, turns the toggle off, sets the slider, types into the field.
+const char* kGalleryScript = R"(# gallery under a script
+wait-visible Gallery/Column/Controls
+tap Button
+tap Button
+tap Toggle
+drag 10 888 150 888
+tap TextField
+type Hello عالم
+key Return
+wait 0.2
+screenshot SHOT
+quit
+)";
+
+std::string WithShot(const fs::path& shot) {
+    std::string script = kGalleryScript;
+    script.replace(script.find("SHOT"), 4, shot.string());
+    return script;
+}
+
+TEST(GalleryWindowTest, ScriptedGalleryInARealWindowIsDrawnAndSaved) {
+    ASSERT_TRUE(fs::exists(kApp)) << "build chess-app first: " << kApp;
+    Xvfb xvfb;
+    ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+    const fs::path first = kArtifacts / "gallery.png";
+    const fs::path after = kArtifacts / "gallery_after_script.png";
+    fs::remove(first);
+    fs::remove(after);
+    const fs::path script = WriteScript("gallery_script.txt", WithShot(after));
+    const fs::path log = kArtifacts / "gallery_window.log";
+    const int code =
+        RunApp({"--gallery", "--script", script.string(), "--screenshot", first.string()},
+               {"DISPLAY=" + xvfb.Display(), "SDL_AUDIODRIVER=dummy"}, log);
+    const std::string output = ReadAll(log);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("Screenshot saved: " + first.string()), std::string::npos) << output;
+    EXPECT_EQ(output.find("Image not found"), std::string::npos) << output;
+
+    const Picture settled = Load(first);
+    const Picture scripted = Load(after);
+    ASSERT_EQ(settled.width, 540);
+    ASSERT_EQ(settled.height, 960);
+    ASSERT_EQ(scripted.width, 540);
+    // Not blank: the gallery has pieces, text in many scripts and controls.
+    EXPECT_GT(ColourCount(settled), 500u);
+    // The screen's own background around the title, and the button's colour under its label.
+    EXPECT_TRUE(Near(settled.At(5, 5), 0xf2efe8));
+    const Picture* pictures[] = {&settled, &scripted};
+    for (const Picture* p : pictures) {
+        const SDL_Color button = p->At(15, 830);
+        EXPECT_TRUE(Near(button, 0x3d6ea8))
+            << int(button.r) << "," << int(button.g) << "," << int(button.b);
+    }
+    // The script changed the picture: the toggle's checkmark went off, the slider moved.
+    EXPECT_TRUE(Near(settled.At(200, 843), 0x2e8b57));
+    EXPECT_TRUE(Near(scripted.At(200, 843), 0xdddddd));
+}
+
+TEST(GalleryWindowTest, HeadlessRunsTheSameScriptWithoutAWindow) {
+    ASSERT_TRUE(fs::exists(kApp)) << "build chess-app first: " << kApp;
+    const fs::path shot = kArtifacts / "headless_shot.png";
+    fs::remove(shot);
+    const fs::path script = WriteScript("gallery_headless_script.txt", WithShot(shot));
+    const fs::path log = kArtifacts / "gallery_headless.log";
+    // No display at all: batch mode must not need one.
+    const int code = RunApp({"--gallery", "--headless", "--script", script.string()},
+                            {"DISPLAY=", "SDL_AUDIODRIVER=dummy"}, log);
+    const std::string output = ReadAll(log);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("Screenshot skipped in batch mode"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(shot));
+
+    const fs::path failing = WriteScript("gallery_failing_script.txt", "tap NoSuchNode\nquit\n");
+    EXPECT_EQ(RunApp({"--gallery", "--headless", "--script", failing.string()},
+                     {"SDL_AUDIODRIVER=dummy"}, log),
+              1);
+    EXPECT_NE(ReadAll(log).find("Script failed: line 1: no visible node NoSuchNode"),
+              std::string::npos);
+    const fs::path broken = WriteScript("gallery_broken_script.txt", "jump 3\n");
+    EXPECT_EQ(RunApp({"--gallery", "--headless", "--script", broken.string()}, {}, log), 1);
+    EXPECT_NE(ReadAll(log).find("Script error: line 1: unknown command jump 3"), std::string::npos);
+}
+
+}  // namespace

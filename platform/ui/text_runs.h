@@ -1,0 +1,42 @@
+#pragma once
+// Splits a line of text into runs of one writing system each, so that every run is shaped with
+// a font that has its letters (Latin and Cyrillic, Arabic, Devanagari, CJK), and orders the runs
+// for display: a line whose first letter is Arabic runs from right to left, and within it
+// numbers and Latin words keep their left-to-right order. Spaces and punctuation join the run
+// before them. (A full bidirectional algorithm is more than the game's texts need.)
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chess::ui {
+
+enum class Script { Latin, Arabic, Devanagari, Cjk };
+
+struct TextRun {
+    std::string text;  // UTF-8, in reading order
+    Script script = Script::Latin;
+    bool rightToLeft = false;
+};
+
+// The CJK variant a line needs: Japanese when it has kana, Korean with hangul, else Chinese.
+enum class CjkFlavour { Chinese, Japanese, Korean };
+
+struct ShapedLine {
+    std::vector<TextRun> runs;  // in display order, left to right
+    bool rightToLeft = false;   // the line's own direction (it is aligned from the right)
+    CjkFlavour cjk = CjkFlavour::Chinese;
+};
+
+ShapedLine SplitRuns(std::string_view line);
+
+// The script tag HarfBuzz shapes a run with ("Latn", "Arab", "Deva", "Hani", "Hira", "Hang").
+const char* ScriptTag(const TextRun& run, CjkFlavour cjk);
+
+// Greedy line breaking: words go on a line while `width` says they fit in maxWidth; CJK text
+// may break between any two characters. Explicit newlines always break.
+std::vector<std::string> BreakLines(std::string_view text, float maxWidth,
+                                    const std::function<float(std::string_view)>& width);
+
+}  // namespace chess::ui
