@@ -25,6 +25,7 @@ class Scheduler;
 class Reachability {
   public:
     // timeoutSeconds bounds one reading; a host that has not answered by then is unreachable.
+    // The scheduler must outlive this object (workers still running then post nothing).
     Reachability(Scheduler& scheduler, std::string host, uint16_t port,
                  double timeoutSeconds = 2.0);
     // Readings still in flight are dropped: their answers are never run.
