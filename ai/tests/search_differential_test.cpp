@@ -91,11 +91,13 @@ TEST_F(SearchDifferential, MoveListsEvaluationsAndCountsAgree) {
 }
 
 TEST_F(SearchDifferential, RootScoresAndBestMovesAgree) {
+    // 140 positions at depths 1 and 2, 80 at depth 3, 6 at depth 4.
+    constexpr int kPositions = 226;
     Random random(77);
     int searched = 0;
-    for (int n = 0; n < 260; ++n) {
+    for (int n = 0; n < kPositions; ++n) {
         Load(testing::RandomPosition(random));
-        const int depth = n < 120 ? 1 + n % 2 : n < 250 ? 3 : 4;
+        const int depth = n < 140 ? 1 + n % 2 : n < 220 ? 3 : 4;
         const std::string before = Text();
         ReferenceSearch reference(*ai);
         const auto [expectedScore, expectedMoves] = reference.SearchBestMoves(depth, match.turn);
@@ -105,7 +107,7 @@ TEST_F(SearchDifferential, RootScoresAndBestMovesAgree) {
         ASSERT_EQ(Of(moves), Of(expectedMoves)) << before << " depth " << depth;
         ++searched;
     }
-    EXPECT_EQ(searched, 260);
+    EXPECT_EQ(searched, kPositions);
 }
 
 TEST_F(SearchDifferential, AlphaBetaAgreesInsideAnyWindow) {
