@@ -1,0 +1,377 @@
+#include "platform/backend/backend_client.h"
+
+#include "platform/backend/backend_parse.h"
+#include "platform/backend/http_worker.h"
+
+namespace chess {
+
+using nlohmann::json;
+
+namespace {
+
+std::string UrlEncode(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string JoinEncoded(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& name : names) {
+        if (!out.empty())
+            out += ',';
+        out += UrlEncode(name);
+    }
+    return out;
+}
+
+std::string Text(const json& body) {
+    return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+BackendError ToError(const HttpAnswer& answer) {
+    if (answer.status == 0)
+        return {0, "ConnectionFailed", answer.transportError};
+    const json body = json::parse(answer.body, {}, false);
+    if (body.is_object() && body.contains("error") && body["error"].is_string()) {
+        return {static_cast<int>(answer.status), body["error"].get<std::string>(),
+                body.value("message", std::string())};
+    }
+    return {static_cast<int>(answer.status), "UnexpectedAnswer",
+            "The backend answered without an error report."};
+}
+
+}  // namespace
+
+std::string BackendError::GenerateErrorReport() const {
+    std::string report = code;
+    if (httpStatus != 0)
+        report += " (" + std::to_string(httpStatus) + ")";
+    if (!message.empty())
+        report += ": " + message;
+    return report;
+}
+
+BackendClient::BackendClient(Scheduler& scheduler, BackendClientSettings settings)
+    : scheduler_(scheduler),
+      settings_(std::move(settings)),
+      worker_(std::make_unique<HttpWorker>(scheduler, settings_.timeoutSeconds)) {
+    while (settings_.url.ends_with('/'))
+        settings_.url.pop_back();
+}
+
+BackendClient::~BackendClient() {
+    *alive_ = false;
+}
+
+void BackendClient::ForgetAllCredentials() {
+    sessionToken_.clear();
+    accountId_.clear();
+    entityId_.clear();
+}
+
+std::string BackendClient::PlayerPath(const std::string& rest) const {
+    return "/v1/players/" + accountId_ + rest;
+}
+
+void BackendClient::Call(const std::string& method, const std::string& path, std::string body,
+                         Credential credential, Parse parse, OnError onError) {
+    auto fail = [this, alive = alive_](OnError onError, BackendError error) {
+        scheduler_.Post([alive, onError = std::move(onError), error = std::move(error)] {
+            if (*alive && onError)
+                onError(error);
+        });
+    };
+    HttpRequest request;
+    request.method = method;
+    request.url = settings_.url + path;
+    request.headers.push_back("Content-Type: application/json");
+    request.headers.push_back("Accept: application/json");
+    if (credential == Credential::Session) {
+        if (sessionToken_.empty()) {
+            return fail(std::move(onError), {0, "NotSignedIn", "No player is signed in."});
+        }
+        request.headers.push_back("Authorization: Bearer " + sessionToken_);
+    } else if (credential == Credential::SecretKey) {
+        if (settings_.secretKey.empty()) {
+            return fail(std::move(onError), {0, "NoSecretKey", "No developer secret key is set."});
+        }
+        request.headers.push_back("X-Secret-Key: " + settings_.secretKey);
+    }
+    request.body = std::move(body);
+    const std::string token = sessionToken_;
+    worker_->Send(std::move(request), [this, alive = alive_, token, parse = std::move(parse),
+                                       onError = std::move(onError)](const HttpAnswer& answer) {
+        if (!*alive)
+            return;
+        if (answer.status >= 200 && answer.status < 300) {
+            const json result = json::parse(answer.body, {}, false);
+            if (result.is_object()) {
+                try {
+                    parse(result);
+                    return;
+                } catch (const json::exception&) {
+                    // falls through to the error answer below
+                }
+            }
+            if (onError) {
+                onError({static_cast<int>(answer.status), "UnexpectedAnswer",
+                         "The backend's answer cannot be read."});
+            }
+            return;
+        }
+        BackendError error = ToError(answer);
+        // A session the backend no longer knows is gone here too, unless a new one came since.
+        if ((error.code == "NotSignedIn" || error.code == "SessionExpired") &&
+            sessionToken_ == token) {
+            ForgetAllCredentials();
+        }
+        if (onError)
+            onError(error);
+    });
+}
+
+void BackendClient::SignInCall(const std::string& path, json body,
+                               OnSuccess<SignInResult> onSuccess, OnError onError) {
+    body["titleId"] = settings_.titleId;
+    Call(
+        "POST", path, Text(body), Credential::None,
+        [this, onSuccess = std::move(onSuccess)](const json& answer) {
+            SignInResult result = backend_parse::SignIn(answer);
+            sessionToken_ = answer.at("sessionToken").get<std::string>();
+            accountId_ = result.accountId;
+            entityId_ = result.entityId;
+            if (onSuccess)
+                onSuccess(result);
+        },
+        std::move(onError));
+}
+
+void BackendClient::LoginWithDeviceId(const std::string& deviceId, bool createAccount,
+                                      OnSuccess<SignInResult> onSuccess, OnError onError) {
+    SignInCall("/v1/auth/device", {{"deviceId", deviceId}, {"createAccount", createAccount}},
+               std::move(onSuccess), std::move(onError));
+}
+
+void BackendClient::LoginWithEmail(const std::string& email, const std::string& password,
+                                   OnSuccess<SignInResult> onSuccess, OnError onError) {
+    SignInCall("/v1/auth/email", {{"email", email}, {"password", password}}, std::move(onSuccess),
+               std::move(onError));
+}
+
+void BackendClient::Register(const std::string& email, const std::string& password,
+                             const std::string& username, const std::string& displayName,
+                             OnSuccess<SignInResult> onSuccess, OnError onError) {
+    SignInCall("/v1/auth/register",
+               {{"email", email},
+                {"password", password},
+                {"username", username},
+                {"displayName", displayName}},
+               std::move(onSuccess), std::move(onError));
+}
+
+namespace {
+// The answer of an operation that only succeeds or fails.
+std::function<void(const json&)> Done(BackendClient::OnDone onSuccess) {
+    return [onSuccess = std::move(onSuccess)](const json&) {
+        if (onSuccess)
+            onSuccess();
+    };
+}
+}  // namespace
+
+void BackendClient::SendAccountRecoveryEmail(const std::string& email, OnDone onSuccess,
+                                             OnError onError) {
+    const json body = {{"titleId", settings_.titleId}, {"email", email}};
+    Call("POST", "/v1/auth/recovery", Text(body), Credential::None, Done(std::move(onSuccess)),
+         std::move(onError));
+}
+
+void BackendClient::AddEmailLogin(const std::string& email, const std::string& password,
+                                  const std::string& username, OnDone onSuccess, OnError onError) {
+    const json body = {{"email", email}, {"password", password}, {"username", username}};
+    Call("POST", PlayerPath("/email-login"), Text(body), Credential::Session,
+         Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::LinkDeviceId(const std::string& deviceId, bool force, OnDone onSuccess,
+                                 OnError onError) {
+    const json body = {{"deviceId", deviceId}, {"force", force}};
+    Call("POST", PlayerPath("/devices"), Text(body), Credential::Session,
+         Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::UnlinkDeviceId(const std::string& deviceId, OnDone onSuccess, OnError onError) {
+    const json body = {{"deviceId", deviceId}};
+    Call("POST", PlayerPath("/devices/unlink"), Text(body), Credential::Session,
+         Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::UpdateDisplayName(const std::string& displayName, OnDone onSuccess,
+                                      OnError onError) {
+    const json body = {{"displayName", displayName}};
+    Call("POST", PlayerPath("/display-name"), Text(body), Credential::Session,
+         Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::GetPlayerProfile(const std::string& accountId,
+                                     OnSuccess<PlayerProfile> onSuccess, OnError onError) {
+    Call(
+        "GET", "/v1/players/" + UrlEncode(accountId) + "/profile", {}, Credential::Session,
+        [onSuccess = std::move(onSuccess)](const json& answer) {
+            const PlayerProfile profile = backend_parse::Profile(answer.at("profile"));
+            if (onSuccess)
+                onSuccess(profile);
+        },
+        std::move(onError));
+}
+
+void BackendClient::UpdateUserData(const UserDataMap& data, OnDone onSuccess, OnError onError) {
+    const json body = {{"data", data}};
+    Call("POST", PlayerPath("/data"), Text(body), Credential::Session, Done(std::move(onSuccess)),
+         std::move(onError));
+}
+
+void BackendClient::GetUserData(OnSuccess<UserDataMap> onSuccess, OnError onError) {
+    Call(
+        "GET", PlayerPath("/data"), {}, Credential::Session,
+        [onSuccess = std::move(onSuccess)](const json& answer) {
+            const auto data = answer.at("data").get<UserDataMap>();
+            if (onSuccess)
+                onSuccess(data);
+        },
+        std::move(onError));
+}
+
+void BackendClient::UpdatePlayerStatistics(const std::vector<StatisticValue>& statistics,
+                                           OnDone onSuccess, OnError onError) {
+    const json body = {{"statistics", backend_parse::StatisticsJson(statistics)}};
+    Call("POST", PlayerPath("/statistics"), Text(body), Credential::Session,
+         Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::GetPlayerStatistics(const std::vector<std::string>& names,
+                                        OnSuccess<std::vector<StatisticValue>> onSuccess,
+                                        OnError onError) {
+    Call(
+        "GET", PlayerPath("/statistics?names=" + JoinEncoded(names)), {}, Credential::Session,
+        [onSuccess = std::move(onSuccess)](const json& answer) {
+            const auto stats = backend_parse::Statistics(answer.at("statistics"));
+            if (onSuccess)
+                onSuccess(stats);
+        },
+        std::move(onError));
+}
+
+void BackendClient::WritePlayerEvent(const std::string& name, const EventBody& body,
+                                     OnDone onSuccess, OnError onError) {
+    // Ordered, so the body's members reach the backend in the order they were added.
+    const nlohmann::ordered_json request = {{"name", name}, {"body", body}};
+    Call("POST", PlayerPath("/events"), request.dump(), Credential::Session,
+         Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::AddFriend(const std::string& displayName, OnDone onSuccess, OnError onError) {
+    const json body = {{"displayName", displayName}};
+    Call("POST", PlayerPath("/friends"), Text(body), Credential::Session,
+         Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::RemoveFriend(const std::string& accountId, OnDone onSuccess, OnError onError) {
+    Call("DELETE", PlayerPath("/friends/" + UrlEncode(accountId)), {}, Credential::Session,
+         Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::GetFriendLeaderboard(const std::string& statistic, int start, int maxCount,
+                                         OnSuccess<std::vector<FriendLeaderboardEntry>> onSuccess,
+                                         OnError onError) {
+    const std::string query = "?statistic=" + UrlEncode(statistic) +
+                              "&start=" + std::to_string(start) +
+                              "&max=" + std::to_string(maxCount);
+    Call(
+        "GET", PlayerPath("/friends/leaderboard" + query), {}, Credential::Session,
+        [onSuccess = std::move(onSuccess)](const json& answer) {
+            const auto entries = backend_parse::Leaderboard(answer.at("entries"));
+            if (onSuccess)
+                onSuccess(entries);
+        },
+        std::move(onError));
+}
+
+void BackendClient::ServerUpdateUserData(const std::string& accountId, const UserDataMap& data,
+                                         OnDone onSuccess, OnError onError) {
+    const json body = {{"data", data}};
+    Call("POST", "/v1/players/" + UrlEncode(accountId) + "/data", Text(body), Credential::SecretKey,
+         Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::ServerGetUserData(const std::string& accountId,
+                                      const std::vector<std::string>& keys,
+                                      OnSuccess<UserDataMap> onSuccess, OnError onError) {
+    Call(
+        "GET", "/v1/players/" + UrlEncode(accountId) + "/data?keys=" + JoinEncoded(keys), {},
+        Credential::SecretKey,
+        [onSuccess = std::move(onSuccess)](const json& answer) {
+            const auto data = answer.at("data").get<UserDataMap>();
+            if (onSuccess)
+                onSuccess(data);
+        },
+        std::move(onError));
+}
+
+void BackendClient::ServerUpdatePlayerStatistics(const std::string& accountId,
+                                                 const std::vector<StatisticValue>& statistics,
+                                                 OnDone onSuccess, OnError onError) {
+    const json body = {{"statistics", backend_parse::StatisticsJson(statistics)}};
+    Call("POST", "/v1/players/" + UrlEncode(accountId) + "/statistics", Text(body),
+         Credential::SecretKey, Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::ServerGetPlayerStatistics(const std::string& accountId,
+                                              const std::vector<std::string>& names,
+                                              OnSuccess<std::vector<StatisticValue>> onSuccess,
+                                              OnError onError) {
+    Call(
+        "GET", "/v1/players/" + UrlEncode(accountId) + "/statistics?names=" + JoinEncoded(names),
+        {}, Credential::SecretKey,
+        [onSuccess = std::move(onSuccess)](const json& answer) {
+            const auto stats = backend_parse::Statistics(answer.at("statistics"));
+            if (onSuccess)
+                onSuccess(stats);
+        },
+        std::move(onError));
+}
+
+void BackendClient::ServerWritePlayerEvent(const std::string& accountId, const std::string& name,
+                                           const EventBody& body, OnDone onSuccess,
+                                           OnError onError) {
+    const nlohmann::ordered_json request = {{"name", name}, {"body", body}};
+    Call("POST", "/v1/players/" + UrlEncode(accountId) + "/events", request.dump(),
+         Credential::SecretKey, Done(std::move(onSuccess)), std::move(onError));
+}
+
+void BackendClient::ServerIsSessionMember(const std::string& sessionId,
+                                          const std::string& accountId, OnSuccess<bool> onSuccess,
+                                          OnError onError) {
+    Call(
+        "GET", "/v1/server/sessions/" + UrlEncode(sessionId) + "/members/" + UrlEncode(accountId),
+        {}, Credential::SecretKey,
+        [onSuccess = std::move(onSuccess)](const json& answer) {
+            const bool member = answer.at("member").get<bool>();
+            if (onSuccess)
+                onSuccess(member);
+        },
+        std::move(onError));
+}
+
+}  // namespace chess

@@ -1,0 +1,131 @@
+#pragma once
+// The game's client of chess-backend. Every operation is asynchronous: the request goes out on
+// the client's worker thread and exactly one of its two answers (success or error) runs later
+// on the main thread, through the scheduler. Requests go out in the order they were made.
+//
+// The session of the signed-in player lives here, in memory only: IsSignedIn tells whether
+// there is one, ForgetAllCredentials drops it. Player operations need a session; the Server*
+// operations need the developer secret key of the settings instead and act for any account.
+// An answer whose client is gone is dropped.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend_types.h"
+#include "platform/backend/defaults.h"
+#include "platform/schedule/scheduler.h"
+
+namespace chess {
+
+class HttpWorker;
+struct HttpAnswer;
+
+struct BackendClientSettings {
+    std::string url = backend_defaults::kUrl;
+    std::string titleId = backend_defaults::kTitleId;
+    std::string secretKey;  // only the match server has one
+    long timeoutSeconds = 15;
+};
+
+class BackendClient {
+  public:
+    template <typename T>
+    using OnSuccess = std::function<void(const T&)>;
+    using OnDone = std::function<void()>;
+    using OnError = std::function<void(const BackendError&)>;
+    using UserDataMap = std::map<std::string, std::string>;
+    using EventBody = nlohmann::ordered_json;  // keeps the order the members were added in
+
+    BackendClient(Scheduler& scheduler, BackendClientSettings settings);
+    ~BackendClient();
+    BackendClient(const BackendClient&) = delete;
+    BackendClient& operator=(const BackendClient&) = delete;
+
+    // --- sign-in (each carries the title id); a success signs the player in
+    void LoginWithDeviceId(const std::string& deviceId, bool createAccount,
+                           OnSuccess<SignInResult> onSuccess, OnError onError);
+    void LoginWithEmail(const std::string& email, const std::string& password,
+                        OnSuccess<SignInResult> onSuccess, OnError onError);
+    void Register(const std::string& email, const std::string& password,
+                  const std::string& username, const std::string& displayName,
+                  OnSuccess<SignInResult> onSuccess, OnError onError);
+    void SendAccountRecoveryEmail(const std::string& email, OnDone onSuccess, OnError onError);
+
+    bool IsSignedIn() const { return !sessionToken_.empty(); }
+    // The signed-in player's account id and entity id (empty when signed out).
+    const std::string& AccountId() const { return accountId_; }
+    const std::string& EntityId() const { return entityId_; }
+    void ForgetAllCredentials();
+
+    // --- the signed-in player's account
+    void AddEmailLogin(const std::string& email, const std::string& password,
+                       const std::string& username, OnDone onSuccess, OnError onError);
+    // force moves a device id linked to another account over to this one.
+    void LinkDeviceId(const std::string& deviceId, bool force, OnDone onSuccess, OnError onError);
+    void UnlinkDeviceId(const std::string& deviceId, OnDone onSuccess, OnError onError);
+    void UpdateDisplayName(const std::string& displayName, OnDone onSuccess, OnError onError);
+    void GetPlayerProfile(const std::string& accountId, OnSuccess<PlayerProfile> onSuccess,
+                          OnError onError);
+
+    // --- the signed-in player's data
+    void UpdateUserData(const UserDataMap& data, OnDone onSuccess, OnError onError);
+    void GetUserData(OnSuccess<UserDataMap> onSuccess, OnError onError);
+    void UpdatePlayerStatistics(const std::vector<StatisticValue>& statistics, OnDone onSuccess,
+                                OnError onError);
+    void GetPlayerStatistics(const std::vector<std::string>& names,
+                             OnSuccess<std::vector<StatisticValue>> onSuccess, OnError onError);
+    void WritePlayerEvent(const std::string& name, const EventBody& body, OnDone onSuccess,
+                          OnError onError);
+
+    // --- friends
+    void AddFriend(const std::string& displayName, OnDone onSuccess, OnError onError);
+    void RemoveFriend(const std::string& accountId, OnDone onSuccess, OnError onError);
+    void GetFriendLeaderboard(const std::string& statistic, int start, int maxCount,
+                              OnSuccess<std::vector<FriendLeaderboardEntry>> onSuccess,
+                              OnError onError);
+
+    // --- server-side, with the developer secret key, for any account
+    void ServerUpdateUserData(const std::string& accountId, const UserDataMap& data,
+                              OnDone onSuccess, OnError onError);
+    void ServerGetUserData(const std::string& accountId, const std::vector<std::string>& keys,
+                           OnSuccess<UserDataMap> onSuccess, OnError onError);
+    void ServerUpdatePlayerStatistics(const std::string& accountId,
+                                      const std::vector<StatisticValue>& statistics,
+                                      OnDone onSuccess, OnError onError);
+    void ServerGetPlayerStatistics(const std::string& accountId,
+                                   const std::vector<std::string>& names,
+                                   OnSuccess<std::vector<StatisticValue>> onSuccess,
+                                   OnError onError);
+    void ServerWritePlayerEvent(const std::string& accountId, const std::string& name,
+                                const EventBody& body, OnDone onSuccess, OnError onError);
+    // Whether the account belongs to the match session (matched ticket, allocated server or
+    // lobby of that session).
+    void ServerIsSessionMember(const std::string& sessionId, const std::string& accountId,
+                               OnSuccess<bool> onSuccess, OnError onError);
+
+  private:
+    enum class Credential { None, Session, SecretKey };
+    using Parse = std::function<void(const nlohmann::json& body)>;
+
+    // Sends one request; a 2xx answer with a JSON object goes to parse, anything else to
+    // onError.
+    void Call(const std::string& method, const std::string& path, std::string body,
+              Credential credential, Parse parse, OnError onError);
+    void SignInCall(const std::string& path, nlohmann::json body, OnSuccess<SignInResult> onSuccess,
+                    OnError onError);
+    std::string PlayerPath(const std::string& rest) const;
+
+    Scheduler& scheduler_;
+    BackendClientSettings settings_;
+    std::string sessionToken_;
+    std::string accountId_;
+    std::string entityId_;
+    std::unique_ptr<HttpWorker> worker_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace chess

@@ -1,0 +1,80 @@
+#include "platform/backend/backend_parse.h"
+
+namespace chess::backend_parse {
+
+using nlohmann::json;
+
+namespace {
+
+std::optional<std::string> OptionalText(const json& object, const char* name) {
+    const auto found = object.find(name);
+    if (found == object.end() || found->is_null())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::string TextOrEmpty(const json& object, const char* name) {
+    return OptionalText(object, name).value_or(std::string());
+}
+
+}  // namespace
+
+PlayerProfile Profile(const json& profile) {
+    PlayerProfile out;
+    out.accountId = profile.at("accountId").get<std::string>();
+    out.entityId = profile.at("entityId").get<std::string>();
+    out.displayName = OptionalText(profile, "displayName");
+    if (const auto linked = profile.find("linkedAccounts"); linked != profile.end()) {
+        for (const json& account : *linked) {
+            out.linkedAccounts.push_back(
+                {account.at("platform").get<std::string>(), TextOrEmpty(account, "email"),
+                 TextOrEmpty(account, "username"), TextOrEmpty(account, "deviceId")});
+        }
+    }
+    if (const auto emails = profile.find("contactEmails"); emails != profile.end()) {
+        for (const json& email : *emails)
+            out.contactEmails.push_back(email.at("email"));
+    }
+    return out;
+}
+
+SignInResult SignIn(const json& answer) {
+    SignInResult result;
+    result.accountId = answer.at("accountId").get<std::string>();
+    result.entityId = answer.at("entityId").get<std::string>();
+    result.newlyCreated = answer.at("newlyCreated").get<bool>();
+    result.profile = Profile(answer.at("profile"));
+    if (const auto info = answer.find("accountInfo"); info != answer.end()) {
+        result.username = OptionalText(*info, "username");
+        result.email = OptionalText(*info, "email");
+    }
+    return result;
+}
+
+std::vector<StatisticValue> Statistics(const json& list) {
+    std::vector<StatisticValue> out;
+    for (const json& item : list) {
+        out.push_back({item.at("name").get<std::string>(), item.at("value").get<int64_t>()});
+    }
+    return out;
+}
+
+json StatisticsJson(const std::vector<StatisticValue>& statistics) {
+    json list = json::array();
+    for (const StatisticValue& stat : statistics) {
+        list.push_back({{"name", stat.name}, {"value", stat.value}});
+    }
+    return list;
+}
+
+std::vector<FriendLeaderboardEntry> Leaderboard(const json& entries) {
+    std::vector<FriendLeaderboardEntry> out;
+    for (const json& entry : entries) {
+        out.push_back(
+            {entry.at("position").get<int64_t>(), entry.at("accountId").get<std::string>(),
+             entry.at("displayName").get<std::string>(), entry.at("value").get<int64_t>()});
+    }
+    return out;
+}
+
+}  // namespace chess::backend_parse

@@ -1,0 +1,19 @@
+#pragma once
+// Reading chess-backend's JSON answers into the client's records. Each throws
+// nlohmann::json::exception on an answer that lacks a member; the client turns that into an
+// "UnexpectedAnswer" error.
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "platform/backend/backend_types.h"
+
+namespace chess::backend_parse {
+
+SignInResult SignIn(const nlohmann::json& answer);
+PlayerProfile Profile(const nlohmann::json& profile);
+std::vector<StatisticValue> Statistics(const nlohmann::json& list);
+nlohmann::json StatisticsJson(const std::vector<StatisticValue>& statistics);
+std::vector<FriendLeaderboardEntry> Leaderboard(const nlohmann::json& entries);
+
+}  // namespace chess::backend_parse
