@@ -14,6 +14,8 @@ constexpr Command kCommands[] = {
      RunMove},
     {"perft", "POSITION DEPTH", "counts the move sequences of DEPTH plies (virtual moves)",
      RunPerft},
+    {"eval", "POSITION COLOR", "the AI's evaluation from COLOR's view (W or B)", RunEval},
+    {"search", "POSITION DEPTH", "the AI's search: its score, then its best moves", RunSearch},
 };
 
 }  // namespace

@@ -12,6 +12,8 @@ int RunSetup(const Context& context);
 int RunLegal(const Context& context);
 int RunMove(const Context& context);
 int RunPerft(const Context& context);
+int RunEval(const Context& context);
+int RunSearch(const Context& context);
 
 // Every command, in the order the usage lists them.
 std::span<const Command> Commands();
