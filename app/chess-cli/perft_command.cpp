@@ -1,10 +1,11 @@
 // chess-cli perft POSITION DEPTH: the count of move sequences of DEPTH plies from the side to
-// move, over the board's pieces with virtual moves.
+// move, with virtual moves. Counted by the AI's fast search, which the AI's tests prove equal to
+// the count over the board's pieces (board/perft.h).
 
 #include <string>
 
+#include "ai/search/search.h"
 #include "app/chess-cli/commands.h"
-#include "board/perft.h"
 
 namespace chess::cli {
 
@@ -21,7 +22,11 @@ int RunPerft(const Context& context) {
     const std::optional<int> depth = ParseInt(context.arguments[1]);
     if (!depth || *depth < 1 || *depth > kMaxDepth)
         return Fail("perft: DEPTH is from 1 to 12");
-    PrintLine(std::to_string(CountOfPossiblePositions(board, *depth, board.turnColor())));
+    const search::Evaluation evaluation(context.gameData.allPieceTypeParameters);
+    search::SearchPosition position = search::MakeSearchPosition(board.ToPosition(), evaluation);
+    PrintLine(
+        std::to_string(search::Searcher(evaluation, 0)
+                           .CountPositions(position, *depth, search::SideOf(board.turnColor()))));
     return 0;
 }
 
