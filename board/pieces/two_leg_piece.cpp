@@ -10,6 +10,8 @@ namespace chess {
 TwoLegPiece::TwoLegPiece(Board& board, GameColor gameColor, PieceType pieceType,
                          const TwoLegRule& rule)
     : Piece(board, gameColor, pieceType), rule_(rule) {
+    // Before the repeated places are dropped a General's list can hold about 200 entries.
+    mutablePossibleMoves().reserve(4 * Board::kMaxPlaces);
     bufferMoves.reserve(Board::kMaxPlaces);
 }
 

@@ -239,5 +239,28 @@ TEST(ViewCalls, MovesAreToldInOrder) {
     EXPECT_EQ(b.view.princessNumber.at(b.At(0, 6).piece), 1);
 }
 
+TEST(ViewCalls, TwoLegKindsSlideThroughTheirCorner) {
+    struct Case {
+        std::string piece;
+        int sr, sc, tr, tc;
+        std::string slide;
+    };
+    const std::vector<Case> cases = {
+        {"W18", 0, 0, 2, 5, "slid W18 [0, 0] [2, 2] [2, 5]"},
+        {"W18", 0, 0, 3, 3, "slid W18 [0, 0] [3, 3]"},
+        {"W20", 3, 3, 6, 4, "slid W20 [3, 3] [4, 4] [6, 4]"},
+        {"W19", 3, 3, 5, 6, "slid W19 [3, 3] [3, 4] [5, 6]"},
+        {"W17", 0, 0, 1, 5, "slid W17 [0, 0] [0, 4] [1, 5]"},
+        {"W17", 0, 0, 0, 4, "slid W17 [0, 0] [0, 4]"},
+        {"W17", 0, 0, 1, 1, "slid W17 [0, 0] [1, 1]"},
+    };
+    for (const Case& c : cases) {
+        TestBoard b(Sparse({{c.sr, c.sc, c.piece}}));
+        b.view.lines.clear();
+        b.board.MakeMove(c.sr, c.sc, c.tr, c.tc, 0);
+        EXPECT_EQ(b.view.LinesStartingWith("slid"), std::vector<std::string>{c.slide});
+    }
+}
+
 }  // namespace
 }  // namespace chess::testing
