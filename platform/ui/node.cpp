@@ -175,6 +175,11 @@ Node& Node::SetKey(std::string key) {
 }
 
 std::string Node::DisplayedText() const {
+    ui_->UpdateLayout();
+    return LastDisplayedText();
+}
+
+std::string Node::LastDisplayedText() const {
     if (!text)
         return {};
     const std::string base = text->key.empty() ? text->text : ui_->Localize(text->key);

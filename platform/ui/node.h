@@ -108,6 +108,7 @@ class Node : public NodeData {
     Node& SetKey(std::string key);
     // The text the label shows now (the string-table entry for a key, arguments filled in).
     std::string DisplayedText() const;
+    std::string LastDisplayedText() const;  // as of the last layout (controls set their labels)
     Node& OnClick(std::function<void()> action);  // makes the node a button when it is not one
 
     // Computed geometry (the scene graph is laid out first when something changed).
@@ -119,6 +120,7 @@ class Node : public NodeData {
     Vec2 WorldPosition() const;  // the pivot, in world units
     void SetWorldPosition(Vec2 world);
     Vec2 WorldScale() const;
+    Vec2 LastWorldScale() const { return worldScale_; }  // as of the last layout
     // A point given in the node's own units (origin at the pivot) in world units, and back.
     Vec2 LocalToWorld(Vec2 local) const;
     Vec2 WorldToLocal(Vec2 world) const;

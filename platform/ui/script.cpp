@@ -37,10 +37,11 @@ std::optional<float> Number(std::string_view word) {
     return value;
 }
 
-std::string_view RestAfterCommand(std::string_view line, std::string_view command) {
-    size_t at = line.find(command) + command.size();
+// What follows a word of the line (a view into it), after one separator.
+std::string_view RestAfter(std::string_view line, std::string_view word) {
+    size_t at = static_cast<size_t>(word.data() - line.data()) + word.size();
     if (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
-        ++at;  // one separator only
+        ++at;
     return line.substr(std::min(at, line.size()));
 }
 
@@ -104,7 +105,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(std::string_view source, s
             c.numbers = {*n};
         } else if (name == "type") {
             c.kind = ScriptCommand::Kind::Type;
-            c.argument = RestAfterCommand(line, "type");
+            c.argument = RestAfter(line, words[0]);
         } else if (name == "key" && words.size() == 2) {
             c.kind = ScriptCommand::Kind::Press;
             if (words[1] == "Return")
@@ -133,9 +134,14 @@ std::optional<std::vector<ScriptCommand>> ParseScript(std::string_view source, s
                     return fail("wait-visible needs seconds");
                 c.numbers = {*n};
             }
+        } else if (name == "wait-text" && words.size() >= 3) {
+            c.kind = ScriptCommand::Kind::WaitText;
+            c.argument = words[1];
+            c.text = std::string(RestAfter(line, words[1]));
+            c.numbers = {static_cast<float>(kDefaultVisibleTimeout)};
         } else if (name == "screenshot" && words.size() >= 2) {
             c.kind = ScriptCommand::Kind::Screenshot;
-            c.argument = RestAfterCommand(line, "screenshot");
+            c.argument = RestAfter(line, words[0]);
         } else if (name == "quit" && words.size() <= 2) {
             c.kind = ScriptCommand::Kind::Quit;
             c.numbers = {0};
@@ -159,9 +165,12 @@ Node* FindForScript(Ui& ui, std::string_view name) {
     for (size_t i = 0; i < ui.Root().ChildCount(); ++i)
         if (Node* n = ui.Root().Child(i).Find(name))
             return n;
-    if (name.find('/') == std::string_view::npos)
-        return ui.Root().FindDeep(name);
-    return nullptr;
+    // The first node named like the path's first part, then the rest of the path under it.
+    const size_t slash = name.find('/');
+    Node* first = ui.Root().FindDeep(name.substr(0, slash));
+    if (first == nullptr || slash == std::string_view::npos)
+        return first;
+    return first->Find(name.substr(slash + 1));
 }
 
 ScriptRunner::ScriptRunner(Ui& ui, Scheduler& scheduler, std::vector<ScriptCommand> commands,
@@ -240,6 +249,20 @@ std::optional<double> ScriptRunner::Step() {
             }
             waitingSince_ = -1;
             break;
+        case ScriptCommand::Kind::WaitText: {
+            Node* n = shown(c.argument);
+            if (n == nullptr || n->DisplayedText() != c.text) {
+                if (waitingSince_ < 0)
+                    waitingSince_ = scheduler_.Now();
+                if (scheduler_.Now() - waitingSince_ > c.numbers[0]) {
+                    Fail(c, "node " + c.argument + " did not show " + c.text);
+                    return std::nullopt;
+                }
+                return 0.0;
+            }
+            waitingSince_ = -1;
+            break;
+        }
         case ScriptCommand::Kind::Screenshot:
             if (hooks_.screenshot)
                 hooks_.screenshot(c.argument);

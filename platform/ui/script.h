@@ -10,6 +10,7 @@
 //   key NAME                 Return, Backspace, Escape or Tab
 //   wait SECONDS             let the app run
 //   wait-visible NAME [S]    wait until the node is shown (at most S seconds, 10 by default)
+//   wait-text NAME TEXT      wait until the node's label shows TEXT (at most 10 seconds)
 //   screenshot PATH          save the window's picture as PNG
 //   quit [CODE]              end the app (exit code 0 by default)
 //
@@ -29,10 +30,23 @@
 namespace chess::ui {
 
 struct ScriptCommand {
-    enum class Kind { Tap, TapAt, Drag, Wheel, Type, Press, Wait, WaitVisible, Screenshot, Quit };
+    enum class Kind {
+        Tap,
+        TapAt,
+        Drag,
+        Wheel,
+        Type,
+        Press,
+        Wait,
+        WaitVisible,
+        WaitText,
+        Screenshot,
+        Quit
+    };
     Kind kind = Kind::Wait;
     int line = 0;
     std::string argument;  // node name, text or path
+    std::string text;      // the text wait-text waits for
     std::vector<float> numbers;
     Key key = Key::Return;
 };
@@ -41,7 +55,8 @@ struct ScriptCommand {
 std::optional<std::vector<ScriptCommand>> ParseScript(std::string_view source, std::string* error);
 
 // The node a script means by a name: a path from the root or from the current scene's root,
-// else the first node of that name; nullptr when there is none.
+// else the first node named like the path's first part and the rest of the path under it;
+// nullptr when there is none.
 Node* FindForScript(Ui& ui, std::string_view name);
 
 class ScriptRunner {
@@ -67,7 +82,7 @@ class ScriptRunner {
     std::vector<ScriptCommand> commands_;
     Hooks hooks_;
     size_t next_ = 0;
-    double waitingSince_ = -1;  // when the current wait-visible began
+    double waitingSince_ = -1;  // when the current wait began
     RoutineHandle routine_;
 };
 

@@ -244,10 +244,10 @@ void Window::DrawNode(Node& node, float parentAlpha) {
     }
     if (node.text && c.a > 0) {
         const Text& t = *node.text;
-        const int size = static_cast<int>(std::lround(t.fontSize * ppu * node.WorldScale().y));
+        const int size = static_cast<int>(std::lround(t.fontSize * ppu * node.LastWorldScale().y));
         const int wrap = t.wrap ? std::max(1, static_cast<int>(px.width)) : 0;
         if (const TextRenderer::Rendered* r =
-                texts_->Get(node.DisplayedText(), size, t.bold, wrap, t.align)) {
+                texts_->Get(node.LastDisplayedText(), size, t.bold, wrap, t.align)) {
             SDL_FRect at{0, 0, static_cast<float>(r->width), static_cast<float>(r->height)};
             at.x = t.align == HAlign::Left     ? px.x
                    : t.align == HAlign::Center ? px.x + (px.width - at.w) / 2

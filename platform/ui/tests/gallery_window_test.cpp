@@ -243,6 +243,47 @@ TEST(GalleryWindowTest, ScriptedGalleryInARealWindowIsDrawnAndSaved) {
     EXPECT_TRUE(Near(scripted.At(200, 843), 0xdddddd));
 }
 
+// Real input: the X server's mouse and keyboard (xdotool) press the button and type into the
+// field; the script waits for what they do.
+TEST(GalleryWindowTest, MouseAndKeyboardOfTheDisplayReachTheControls) {
+    ASSERT_TRUE(fs::exists(kApp)) << "build chess-app first: " << kApp;
+    Xvfb xvfb;
+    ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+    const fs::path shot = kArtifacts / "gallery_real_input.png";
+    fs::remove(shot);
+    const fs::path script = WriteScript(
+        "gallery_input_script.txt", "wait-text Taps 1\nwait-text TextField/Label abc\nscreenshot " +
+                                        shot.string() + "\nquit\n");
+    const fs::path log = kArtifacts / "gallery_input.log";
+    std::vector<std::string> all{kApp.string(), "--gallery", "--script", script.string()};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const std::string display = "DISPLAY=" + xvfb.Display();
+    const pid_t app = Spawn(all, {display, "SDL_AUDIODRIVER=dummy"}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_GT(app, 0);
+    // Each step waits for the window to be there; the window is the app's only one.
+    const std::vector<std::vector<std::string>> steps = {
+        {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^Chess$", "mousemove",
+         "--window", "%1", "85", "843", "click", "1"},
+        {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^Chess$", "mousemove",
+         "--window", "%1", "380", "888", "click", "1"},
+        {"/usr/bin/xdotool", "type", "--delay", "20", "abc"},
+        {"/usr/bin/xdotool", "key", "Return"},
+    };
+    for (const auto& step : steps) {
+        const pid_t tool = Spawn(step, {display});
+        ASSERT_GT(tool, 0);
+        EXPECT_EQ(WaitFor(tool, 30), 0) << step[1];
+    }
+    const int code = WaitFor(app, 60);
+    const std::string output = ReadAll(log);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_EQ(Load(shot).width, 540) << output;
+}
+
 TEST(GalleryWindowTest, HeadlessRunsTheSameScriptWithoutAWindow) {
     ASSERT_TRUE(fs::exists(kApp)) << "build chess-app first: " << kApp;
     const fs::path shot = kArtifacts / "headless_shot.png";
