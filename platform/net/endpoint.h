@@ -95,7 +95,7 @@ class Endpoint final : public EndpointBase {
     DispatchResult DispatchAt(uint8_t index, WireReader& args, const CallContext& ctx,
                               std::index_sequence<I...>) {
         DispatchResult result = DispatchResult::Malformed;
-        ((index == I ? (result = DispatchOne<I>(args, ctx), true) : false) || ...);
+        (void)((index == I ? (result = DispatchOne<I>(args, ctx), true) : false) || ...);
         return result;
     }
 
