@@ -5,7 +5,12 @@
 namespace chess {
 
 Piece::Piece(Board& board, GameColor _gameColor, PieceType _pieceType)
-    : gameColor(_gameColor), pieceType(_pieceType), board_(&board) {
+    : gameColor(_gameColor),
+      pieceType(_pieceType),
+      board_(&board),
+      places_(board.Places().data()),
+      numbersCount_(static_cast<unsigned>(board.boardNumbersCount())),
+      symbolsCount_(static_cast<unsigned>(board.boardSymbolsCount())) {
     // The longest list any kind produces (an armed Assassin: every place plus its neighbours)
     // fits, so scans never grow it.
     possibleMoves_.reserve(Board::kMaxPlaces + 16);
@@ -35,38 +40,6 @@ void Piece::MakeMoveAnimation(Place& startPlace, Place& targetPlace) {
 
 void Piece::SelfDestroy() {
     board_->RemovePieceAtEndOfFrame(*this);
-}
-
-bool Piece::isCanEatPiece(const Piece& piece) const {
-    return piece.gameColor != gameColor && piece.pieceType != PieceType::Diplomat;
-}
-
-bool Piece::IsOutOfRange(const Place& startPlace, int dn, int ds) const {
-    const int n = startPlace.positionNumber + dn;
-    const int s = startPlace.positionSymbol + ds;
-    return n < 0 || n >= board_->boardNumbersCount() || s < 0 || s >= board_->boardSymbolsCount();
-}
-
-Place* Piece::PlaceByDifference(const Place& startPlace, int dn, int ds) const {
-    return &board_->PlaceAt(startPlace.positionNumber + dn, startPlace.positionSymbol + ds);
-}
-
-void Piece::CheckPlaceForMove(const Place& startPlace, int dn, int ds) {
-    if (IsOutOfRange(startPlace, dn, ds))
-        return;
-    Place* place = PlaceByDifference(startPlace, dn, ds);
-    possibleMoveTemp = place;
-    if (IsFree(*place) || isCanEatPiece(*place->piece))
-        AddPlace(place);
-}
-
-void Piece::CheckPlaceForPeaceMove(const Place& startPlace, int dn, int ds) {
-    if (IsOutOfRange(startPlace, dn, ds))
-        return;
-    Place* place = PlaceByDifference(startPlace, dn, ds);
-    possibleMoveTemp = place;
-    if (IsFree(*place))
-        AddPlace(place);
 }
 
 void Piece::CheckDirectionForMoves(int vn, int vs, const Place& startPlace, int length) {

@@ -43,7 +43,9 @@ class Piece {
     // Removes this piece after the current move's OnMoveMaked round (a replaced piece).
     void SelfDestroy();
     // Whether this piece may capture `piece`: another side, and never a Diplomat.
-    bool isCanEatPiece(const Piece& piece) const;
+    bool isCanEatPiece(const Piece& piece) const {
+        return piece.gameColor != gameColor && piece.pieceType != PieceType::Diplomat;
+    }
 
     const GameColor gameColor;
     const PieceType pieceType;  // an ExtraKing keeps 15 although it behaves as a King
@@ -58,10 +60,32 @@ class Piece {
 
   protected:
     // Scanning helpers: each adds to the piece's list and sets possibleMoveTemp.
-    bool IsOutOfRange(const Place& startPlace, int dn, int ds) const;
-    Place* PlaceByDifference(const Place& startPlace, int dn, int ds) const;
-    void CheckPlaceForMove(const Place& startPlace, int dn, int ds);
-    void CheckPlaceForPeaceMove(const Place& startPlace, int dn, int ds);
+    bool IsOutOfRange(const Place& startPlace, int dn, int ds) const {
+        const unsigned n = static_cast<unsigned>(startPlace.positionNumber + dn);
+        const unsigned s = static_cast<unsigned>(startPlace.positionSymbol + ds);
+        return n >= numbersCount_ || s >= symbolsCount_;
+    }
+    // The caller has checked the range.
+    Place* PlaceByDifference(const Place& startPlace, int dn, int ds) const {
+        return places_ + (startPlace.positionNumber + dn) * static_cast<int>(symbolsCount_) +
+               startPlace.positionSymbol + ds;
+    }
+    void CheckPlaceForMove(const Place& startPlace, int dn, int ds) {
+        if (IsOutOfRange(startPlace, dn, ds))
+            return;
+        Place* place = PlaceByDifference(startPlace, dn, ds);
+        possibleMoveTemp = place;
+        if (IsFree(*place) || isCanEatPiece(*place->piece))
+            AddPlace(place);
+    }
+    void CheckPlaceForPeaceMove(const Place& startPlace, int dn, int ds) {
+        if (IsOutOfRange(startPlace, dn, ds))
+            return;
+        Place* place = PlaceByDifference(startPlace, dn, ds);
+        possibleMoveTemp = place;
+        if (IsFree(*place))
+            AddPlace(place);
+    }
     void CheckDirectionForMoves(int vn, int vs, const Place& startPlace, int length);
     void CheckDirectionForPeaceMoves(int vn, int vs, const Place& startPlace, int length);
     void CheckDirectionForCannonMoves(int vn, int vs, const Place& startPlace, int length);
@@ -83,6 +107,11 @@ class Piece {
 
     Places possibleMoves_;
     Board* board_;
+    // The board's grid, fixed from the set-up that created the piece to the clearing that
+    // removes it; kept here so the scans need not ask the board.
+    Place* places_;
+    unsigned numbersCount_;
+    unsigned symbolsCount_;
     bool isListening_ = false;
     bool isRemoved_ = false;
 };
