@@ -22,7 +22,6 @@ void SearchPosition::Put(int row, int column, Code code) {
     Recount();
 }
 
-
 void SearchPosition::Recount() {
     occupancy_[0] = occupancy_[1] = hiding_ = 0;
     for (int index = 0; index < 64; ++index) {
