@@ -114,7 +114,7 @@ void Board::RunEndOfFrame() {
 }
 
 void Board::SideLost(GameColor looseColor) {
-    turnColor_ = GameColor::Neither;
+    *turnColor_ = GameColor::Neither;
     lostColorOfMove_ = looseColor;
     if (matchLink_)
         matchLink_->OnSideLost(looseColor);
@@ -191,7 +191,7 @@ Position Board::ToPosition() const {
     Position position;
     position.boardNumbersCount = boardNumbersCount_;
     position.boardSymbolsCount = boardSymbolsCount_;
-    position.turnColor = turnColor_;
+    position.turnColor = *turnColor_;
     for (const Place& place : Places()) {
         PlacePosition& entry = position.places.emplace_back();
         const Piece* piece = place.piece;

@@ -90,9 +90,12 @@ class Board {
         return {places_.data(), static_cast<size_t>(boardNumbersCount_ * boardSymbolsCount_)};
     }
     GameColor playerColor() const { return playerColor_; }
-    // This client's copy of the side to move; Neither once a side has lost.
-    GameColor turnColor() const { return turnColor_; }
-    void SetTurnColor(GameColor color) { turnColor_ = color; }
+    // This client's copy of the side to move; Neither once a side has lost. The board keeps
+    // its own unless the match hands it the variable it keeps the side to move in (the
+    // GameManager's turnColor); then both read and write that one.
+    GameColor turnColor() const { return *turnColor_; }
+    void SetTurnColor(GameColor color) { *turnColor_ = color; }
+    void UseTurnColorOf(GameColor& turnColor) { turnColor_ = &turnColor; }
     const GameData& gameData() const { return gameData_; }
     const BoardColors& colors() const { return colors_; }
     Color BaseColor(const Place& place) const;
@@ -188,7 +191,8 @@ class Board {
     int boardSymbolsCount_ = 0;
     std::array<Place, kMaxPlaces> places_{};
     GameColor playerColor_ = GameColor::White;
-    GameColor turnColor_ = GameColor::White;
+    GameColor ownTurnColor_ = GameColor::White;
+    GameColor* turnColor_ = &ownTurnColor_;
 
     // Every piece created since the last clearing; a removed piece stays here (marked removed)
     // so that references to it stay valid until the board is cleared.

@@ -45,7 +45,7 @@ void Board::CheckPlaceForMove(Place& place) {
             continue;
         const Piece::Places& legal = legalPlacesToMove();
         if (std::find(legal.begin(), legal.end(), &place) != legal.end() &&
-            playerColor_ == turnColor_) {
+            playerColor_ == *turnColor_) {
             StartMakeMove();
             selectedPlace_ = nullptr;
             view().OnSelectedPlaceChanged(nullptr);
@@ -72,7 +72,7 @@ void Board::StartMakeMove() {
 void Board::MakeObserverMove(GameColor _turnColor, int startPlacePositionNumber,
                              int startPlacePositionSymbol, int targetPlacePositionNumber,
                              int targetPlacePositionSymbol, int randomParameter) {
-    turnColor_ = _turnColor;
+    *turnColor_ = _turnColor;
     if (!isMoveDone_) {
         MakeMove(startPlacePositionNumber, startPlacePositionSymbol, targetPlacePositionNumber,
                  targetPlacePositionSymbol, randomParameter);

@@ -66,7 +66,7 @@ bool Board::LoadPosition(const Position& position, GameColor _playerColor) {
     }
     isInSetUp_ = false;
     ActivatePendingPieces();
-    turnColor_ = position.turnColor;
+    *turnColor_ = position.turnColor;
     view().OnBoardReady();
     return true;
 }

@@ -138,6 +138,20 @@ TEST_F(Input, TapsAreIgnoredWhileASearchRuns) {
     EXPECT_EQ(b.board.clickRegime(), ClickRegime::choosePlaceToTake);
 }
 
+TEST_F(Input, TheSideToMoveCanLiveWithTheMatch) {
+    GameColor managersTurnColor = GameColor::Black;
+    b.board.UseTurnColorOf(managersTurnColor);
+    b.Tap(0, 0);
+    b.Tap(5, 0);
+    EXPECT_TRUE(link.moves.empty());  // Black to move, says the match
+    managersTurnColor = GameColor::White;
+    b.Tap(0, 0);
+    b.Tap(5, 0);
+    EXPECT_EQ(link.moves.size(), 1u);
+    b.board.MakeObserverMove(GameColor::Black, 0, 0, 5, 0, 0);
+    EXPECT_EQ(managersTurnColor, GameColor::Black);
+}
+
 TEST(LastMove, HighlightsTheReachedPlaceAndSkipsSpies) {
     TestBoard b(Sparse({{0, 1, "W9"}, {0, 7, "W11"}, {7, 7, "B4"}}));
     b.board.SetTurnColor(GameColor::Black);
