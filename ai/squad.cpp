@@ -27,6 +27,28 @@ void EraseFirst(std::vector<PieceType>& list, PieceType kind) {
         list.erase(it);
 }
 
+// The entry the balancing replaces: MinPieceInSquad's (or MaxPieceInSquad's) answer when it is
+// in the list. When every entry is at least as strong as a Queen (or at most as weak as a Pawn)
+// that answer is the starting kind, absent from the list; removing nothing would make the list
+// grow past the squad's size, and the board would leave its last entries (perhaps the King)
+// off the home row. So the weakest (or strongest) entry present goes instead, the first of
+// equals.
+PieceType EntryToReplace(const AllPieceTypeParameters& parameters,
+                         const std::vector<PieceType>& extra, bool weakest) {
+    const PieceType answer =
+        weakest ? MinPieceInSquad(parameters, extra) : MaxPieceInSquad(parameters, extra);
+    if (std::find(extra.begin(), extra.end(), answer) != extra.end())
+        return answer;
+    PieceType result = extra.front();
+    for (PieceType kind : extra) {
+        const int value = PieceValue(parameters, kind);
+        const int best = PieceValue(parameters, result);
+        if (weakest ? value < best : value > best)
+            result = kind;
+    }
+    return result;
+}
+
 void ShuffleWithNewSeed(std::vector<PieceType>& list, const AISquadInputs& inputs) {
     Random shuffleRandom(inputs.shuffleSeed ? inputs.shuffleSeed() : TickSeed16());
     Shuffle(list, shuffleRandom);
@@ -113,8 +135,7 @@ AISquadResult BuildAISquad(const AISquadInputs& inputs, const std::vector<PieceT
                 break;
             }
             ++result.balancingRounds;
-            EraseFirst(extra, d < low ? MinPieceInSquad(inputs.parameters, extra)
-                                      : MaxPieceInSquad(inputs.parameters, extra));
+            EraseFirst(extra, EntryToReplace(inputs.parameters, extra, d < low));
             extra.push_back(draw());
         }
     }

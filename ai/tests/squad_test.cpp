@@ -126,6 +126,29 @@ TEST_F(SquadFixture, BalancedPowerLiesBetweenLowAndLimit) {
     }
 }
 
+TEST_F(SquadFixture, ReplacementsStrongerThanAQueenKeepTheSquadSize) {
+    // Only two candidates, both stronger than a Queen, and a band above either: the weakest
+    // entry present is redrawn each round instead of the absent Queen, so the squad never grows.
+    standard = PiecesAmount{};
+    standard.pieceTypeAmount[PieceType::Rook] = 7;
+    standard.pieceTypeAmount[PieceType::King] = 1;
+    notForAI.clear();
+    for (int n = 0; n <= kPieceKindCount; ++n)
+        if (n != static_cast<int>(PieceType::Dragon) && n != static_cast<int>(PieceType::Cannon))
+            notForAI.push_back(static_cast<PieceType>(n));
+    values.piecesParameters[PieceType::Dragon].value = 100;
+    values.piecesParameters[PieceType::Cannon].value = 120;
+    values.maxSquadPower = 300 + 80 + 200;  // k = 1: a = 300, f = 200, low = 144
+    log::LogCapture quiet;
+    for (uint64_t draw = 0; draw < 5; ++draw) {
+        Random random(draw);
+        const AISquadResult result = BuildAISquad(Inputs(), {PieceType::Spy}, random);
+        EXPECT_EQ(result.squad.size(), 8u);
+        EXPECT_TRUE(result.balancingCut);
+        EXPECT_EQ(Count(result.squad).at(PieceType::King), 1);
+    }
+}
+
 TEST_F(SquadFixture, ImpossibleBandStopsAfterTheBoundAndKeepsTheLastDraw) {
     values.maxSquadPower = 0;  // f < 0: no draw can fit
     log::LogCapture capture;
