@@ -1,0 +1,230 @@
+// Match start, colours and turns.
+#include "match/game_manager.h"
+
+#include <chrono>
+
+#include "platform/log/log.h"
+
+namespace chess {
+
+namespace {
+
+// Each kind repeated by its count, in the record's order (not shuffled).
+std::vector<PieceType> SquadAsList(const PiecesAmount& amount) {
+    std::vector<PieceType> list;
+    for (const auto& [kind, count] : amount.pieceTypeAmount)
+        for (int i = 0; i < count; ++i)
+            list.push_back(kind);
+    return list;
+}
+
+int64_t SystemMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+GameManager::GameManager(const GameData& gameData, Scheduler& scheduler, GameManagerHost& host,
+                         MatchBackend* backend, int _mainTime, int _reserveTime,
+                         std::function<int64_t()> wallClockMicros)
+    : mainTime(_mainTime),
+      reserveTime(_reserveTime),
+      gameData_(gameData),
+      scheduler_(scheduler),
+      host_(host),
+      backend_(backend),
+      wallClockMicros_(wallClockMicros ? std::move(wallClockMicros) : SystemMicros),
+      board_(gameData) {
+    // The never-connected timer: a server nobody joined frees itself.
+    routines_.Add(scheduler_.After(kNeverConnectedSeconds, [this] {
+        if (!sessionID)
+            GameEndOnServer(GameColor::Neither, GameEndReason::Draw, kNeverConnectedPositionValue);
+    }));
+}
+
+GameManager::~GameManager() {
+    postEndGame_.Stop();
+}
+
+void GameManager::OnNewPlayerConnected() {
+    log::Debug("OnNewPlayerConnected");
+    routines_.Add(scheduler_.After(kMatchTimerSeconds, [this] {
+        GameEndOnServer(GameColor::Neither, GameEndReason::Draw, kMatchTimerPositionValue);
+    }));
+    const std::vector<MatchPlayer*> players = host_.Players();
+    if (players.empty())
+        return;
+    MatchPlayer& first = *players[0];
+    sessionID = first.sessionID;
+    rateLimit = first.rateLimit;
+
+    if (players.size() == 2) {
+        MatchPlayer& second = *players[1];
+        vsAI = false;
+        isFirstPlayerSynced = false;
+        vsFriend = first.vsFriend;
+        // The weaker squad has the first move; on equal power the second object plays White.
+        MatchPlayer& white = first.squadPower < second.squadPower ? first : second;
+        MatchPlayer& black = &white == &first ? second : first;
+        white.gameColor = GameColor::White;
+        black.gameColor = GameColor::Black;
+        whiteSquad = white.squad;
+        blackSquad = black.squad;
+        for (MatchPlayer* player : {&first, &second})
+            host_.InitializeInitInfoOnObserver(*player, player->gameColor, player->playerName,
+                                               player->gameEndPlayerInfo.rate,
+                                               TutorialStage::TutorialPassed, false);
+        whiteGameEndPlayerInfo = white.gameEndPlayerInfo;
+        blackGameEndPlayerInfo = black.gameEndPlayerInfo;
+    }
+
+    if (first.tutorialStage != TutorialStage::TutorialPassed) {
+        TutorialInit(first.tutorialStage);
+        return;
+    }
+    if (first.vsAI) {
+        if (first.squadPower < first.AIsquadPower) {
+            first.gameColor = GameColor::White;
+            AIColor = GameColor::Black;
+            whiteSquad = first.squad;
+            blackSquad = first.AIsquad;
+        } else {
+            first.gameColor = GameColor::Black;
+            AIColor = GameColor::White;
+            whiteSquad = first.AIsquad;
+            blackSquad = first.squad;
+        }
+        // The AI is rated as an exact equal of the player.
+        whiteGameEndPlayerInfo = first.gameEndPlayerInfo;
+        blackGameEndPlayerInfo = first.gameEndPlayerInfo;
+        vsAI = true;
+        isFirstPlayerSynced = true;
+        host_.InitializeInitInfoOnObserver(first, first.gameColor, first.playerName,
+                                           first.gameEndPlayerInfo.rate,
+                                           TutorialStage::TutorialPassed, true);
+    }
+}
+
+void GameManager::TutorialInit(TutorialStage _tutorialStage) {
+    log::Debug("Tutorial stage");
+    const std::vector<MatchPlayer*> players = host_.Players();
+    if (!players.empty())
+        players[0]->gameColor = GameColor::White;
+    tutorialStage = _tutorialStage;
+    vsAI = true;
+    isFirstPlayerSynced = true;
+    turnColor = GameColor::White;
+    whiteSquad.clear();
+    blackSquad.clear();
+    const TutorialStageParameters* stage =
+        gameData_.allTutorialStagesParameters.allTutorialStagesParameters.get(_tutorialStage);
+    if (stage && stage->playerSquad) {
+        whiteSquad = SquadAsList(*stage->playerSquad);
+        if (stage->aiSquad)
+            blackSquad = SquadAsList(*stage->aiSquad);
+    }
+    host_.StartBoardGeneratingServerCall();
+}
+
+void GameManager::StartBoardGenerating(net::ConnectionId sender) {
+    MatchPlayer* player = FindSender(sender);
+    if (!player)
+        return Refuse("StartBoardGenerating", sender, "not a player of this match");
+    if (player->gameColor == GameColor::Neither)
+        return Refuse("StartBoardGenerating", sender, "the colours are not fixed yet");
+    if (!boardRequestedBy_.insert(sender).second)
+        return Refuse("StartBoardGenerating", sender, "already sent by this player");
+    if (!isFirstPlayerSynced) {
+        isFirstPlayerSynced = true;
+        return;
+    }
+    const std::vector<MatchPlayer*> players = host_.Players();
+    const TutorialStage stage =
+        players.empty() ? TutorialStage::TutorialPassed : players[0]->tutorialStage;
+    const auto& formats = gameData_.allBoardFormatParameters.boardFormatParameters;
+    if (stage == TutorialStage::TutorialPassed || stage == TutorialStage::Stage8x8) {
+        boardFormat = BoardFormat::_8x8;
+        const BoardFormatParameters* format = formats.get(BoardFormat::_8x8);
+        const BoardFormatParameters size = format ? *format : BoardFormatParameters{};
+        whiteReserveTime = blackReserveTime = reserveTime;
+        whiteMainTime = blackMainTime = mainTime;
+        StartTimeManagement();
+        StartBoard(whiteSquad, blackSquad, size.boardNumbersCount, size.boardSymbolsCount);
+        return;
+    }
+    const TutorialStageParameters* parameters =
+        gameData_.allTutorialStagesParameters.allTutorialStagesParameters.get(stage);
+    const BoardFormat format = parameters ? parameters->boardFormat : BoardFormat::_8x8;
+    const BoardFormatParameters* size = formats.get(format);
+    const BoardFormatParameters counts = size ? *size : BoardFormatParameters{};
+    StartBoard(whiteSquad, blackSquad, counts.boardNumbersCount, counts.boardSymbolsCount);
+}
+
+void GameManager::StartBoard(const std::vector<PieceType>& white,
+                             const std::vector<PieceType>& black, int rows, int columns) {
+    // Our own copy first, so that the first move of the AI already finds it.
+    if (board_.BothPlayersConnected(white, black, rows, columns, GameColor::White)) {
+        isBoardStarted_ = true;
+        board_.SetTurnColor(turnColor);
+    } else {
+        log::Debug("Error: the server's board could not be set up");
+    }
+    turnStartedAt_ = scheduler_.Now();
+    host_.BothPlayersConnected(white, black, rows, columns);
+}
+
+void GameManager::CheckAIForMoveRpc(net::ConnectionId sender) {
+    if (!FindSender(sender))
+        return Refuse("CheckAIForMoveRpc", sender, "not a player of this match");
+    CheckAIForMove();
+}
+
+void GameManager::CheckAIForMove() {
+    if (!vsAI || turnColor == GameColor::Neither)
+        return;
+    const std::vector<MatchPlayer*> players = host_.Players();
+    if (players.empty() || players[0]->gameColor == turnColor)
+        return;
+    host_.DoAIMoveLikeHuman();
+}
+
+void GameManager::MakeServerMove(net::ConnectionId sender, int startPlacePositionNumber,
+                                 int startPlacePositionSymbol, int targetPlacePositionNumber,
+                                 int targetPlacePositionSymbol, int randomParameter) {
+    if (auto reason =
+            CheckMove(sender, startPlacePositionNumber, startPlacePositionSymbol,
+                      targetPlacePositionNumber, targetPlacePositionSymbol, randomParameter))
+        return Refuse("MakeServerMove", sender, *reason);
+    const MoveResult result =
+        board_.MakeMove(startPlacePositionNumber, startPlacePositionSymbol,
+                        targetPlacePositionNumber, targetPlacePositionSymbol, randomParameter);
+    if (result.lostColor != GameColor::Neither && boardLostColor_ == GameColor::Neither)
+        boardLostColor_ = result.lostColor;
+    RelayMove(startPlacePositionNumber, startPlacePositionSymbol, targetPlacePositionNumber,
+              targetPlacePositionSymbol, randomParameter);
+}
+
+void GameManager::RelayMove(int startPlacePositionNumber, int startPlacePositionSymbol,
+                            int targetPlacePositionNumber, int targetPlacePositionSymbol,
+                            int randomParameter) {
+    // 1. The side to move flips (after the end, from Neither to White).
+    turnColor = turnColor == GameColor::White ? GameColor::Black : GameColor::White;
+    board_.SetTurnColor(turnColor);
+    // 2. Every client plays the move (or, the mover, acknowledges it).
+    host_.MakeObserverMove(turnColor, startPlacePositionNumber, startPlacePositionSymbol,
+                           targetPlacePositionNumber, targetPlacePositionSymbol, randomParameter);
+    // 3. Refill: both main clocks restart, every reserve holds at least 2 seconds.
+    whiteMainTime = blackMainTime = mainTime;
+    if (whiteReserveTime < 3)
+        whiteReserveTime = 2;
+    if (blackReserveTime < 3)
+        blackReserveTime = 2;
+    turnStartedAt_ = scheduler_.Now();
+    // 4., 5.
+    ++moveNumber;
+    CheckAIForMove();
+}
+
+}  // namespace chess

@@ -1,0 +1,157 @@
+#pragma once
+// GameManager: the referee of one match, run on the server (the headless match server, or the
+// server inside the player's app for matches against the AI and the tutorial boards). It waits
+// for the player objects, fixes the colours (the weaker squad plays White), starts the board
+// and the clock, relays every move and asks the AI to answer, keeps the two clocks and the two
+// long timers, relays draw offers, and at the first end of the game rates both players,
+// stores the results and tells every client; a minute later the process quits.
+//
+// Authority. The manager keeps its own Board of the match, fed the moves it accepts, and
+// checks every server call against the connection that sent it (see Refuse in
+// game_manager_checks.cpp for the list). A refused call is logged with its reason and dropped;
+// nothing else changes.
+//
+// Everything runs on the main thread through the scheduler; every routine of the manager stops
+// at the end of the game and when the manager goes away.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "data/game_data.h"
+#include "match/game_manager_host.h"
+#include "match/match_backend.h"
+#include "platform/rating/glicko2.h"
+#include "platform/schedule/scheduler.h"
+
+namespace chess {
+
+class GameManager {
+  public:
+    // The system constant of the game's Glicko-2 updates.
+    static constexpr double kTau = 0.75;
+    // How long the match may last after a connection, and how long a server may wait for its
+    // first player.
+    static constexpr double kMatchTimerSeconds = 3600;
+    static constexpr double kNeverConnectedSeconds = 18000;
+    static constexpr double kQuitAfterEndSeconds = 60;
+    // whitePositionValue of the two timer endings.
+    static constexpr int kMatchTimerPositionValue = -123456;
+    static constexpr int kNeverConnectedPositionValue = 123456;
+
+    // `backend` may be null for a server that stores nothing (then every end logs its writes
+    // as failed). `wallClockMicros` answers the current instant for the daily win bonus (the
+    // system clock when empty); the server's local date is that instant in its time zone.
+    GameManager(const GameData& gameData, Scheduler& scheduler, GameManagerHost& host,
+                MatchBackend* backend, int _mainTime, int _reserveTime,
+                std::function<int64_t()> wallClockMicros = {});
+    ~GameManager();
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
+
+    // ---- Events of the player objects on the server
+    // A player object has received its client's data (Player.OnNewPlayerConnected).
+    void OnNewPlayerConnected();
+    // A player object stopped on the server: its client left.
+    void OnPlayerStopped(const MatchPlayer& player);
+
+    void TutorialInit(TutorialStage _tutorialStage);
+
+    // ---- Server calls, with the connection that sent them
+    void StartBoardGenerating(net::ConnectionId sender);
+    void CheckAIForMoveRpc(net::ConnectionId sender);
+    void AdjustTimeAfterPause(net::ConnectionId sender, int timeLag, GameColor playerColor);
+    void MakeServerMove(net::ConnectionId sender, int startPlacePositionNumber,
+                        int startPlacePositionSymbol, int targetPlacePositionNumber,
+                        int targetPlacePositionSymbol, int randomParameter);
+    void OfferDrawServer(net::ConnectionId sender);
+    void MakeDefaultDrawStatusServer(net::ConnectionId sender);
+    void GameEnd(net::ConnectionId sender, GameColor looseColor, GameEndReason gameEndReason,
+                 int whitePositionValue);
+
+    // ---- Server operations
+    void CheckAIForMove();
+    void GameEndOnServer(GameColor looseColor, GameEndReason gameEndReason, int whitePositionValue);
+    void InitWinnerMultiplier(GameEndPlayerInfo& record);
+    void InitRate(GameEndPlayerInfo& record, const rating::Glicko2Rating& newRating);
+    void SaveGameEndDataOnBackend(GameEndPlayerInfo gameEndPlayerInfo, GameEndReason gameEndReason,
+                                  GameColor loseColor, GameColor playerColor,
+                                  int whitePositionValue);
+    void PostEndGame();
+
+    // The server's own board of the match.
+    const Board& ServerBoard() const { return board_; }
+
+    // ---- State (whole seconds for the clocks)
+    int mainTime;
+    int reserveTime;
+    GameColor turnColor = GameColor::White;
+    bool vsAI = false;
+    bool vsFriend = false;
+    BoardFormat boardFormat = BoardFormat::_8x8;
+    int whiteReserveTime = 0;
+    int blackReserveTime = 0;
+    int blackMainTime = 0;
+    int whiteMainTime = 0;
+    TutorialStage tutorialStage = TutorialStage::TutorialPassed;
+    std::optional<std::string> sessionID;
+    GameColor AIColor = GameColor::Neither;
+    GameEndPlayerInfo whiteGameEndPlayerInfo;
+    GameEndPlayerInfo blackGameEndPlayerInfo;
+    int rateLimit = 0;
+    int whiteOriginalRate = 0;
+    int blackOriginalRate = 0;
+    std::vector<PieceType> whiteSquad;
+    std::vector<PieceType> blackSquad;
+    bool isFirstPlayerSynced = false;
+    bool isGameEnded = false;
+    int moveNumber = 0;
+
+  private:
+    // One second of the clock routine (TimeManagement); false once the game has ended.
+    bool TimeManagementTick();
+    void StartTimeManagement();
+    void StartBoard(const std::vector<PieceType>& white, const std::vector<PieceType>& black,
+                    int rows, int columns);
+    void RelayMove(int startPlacePositionNumber, int startPlacePositionSymbol,
+                   int targetPlacePositionNumber, int targetPlacePositionSymbol,
+                   int randomParameter);
+    // The local midnight of today, and whether an instant falls on today's local date.
+    DateTime LocalMidnightToday() const;
+    bool IsToday(const DateTime& date) const;
+
+    // ---- Checks of the server calls (game_manager_checks.cpp). Each answers the reason a
+    // call is refused, or nothing when it is accepted.
+    MatchPlayer* FindSender(net::ConnectionId sender) const;
+    std::optional<std::string> CheckMove(net::ConnectionId sender, int startPlacePositionNumber,
+                                         int startPlacePositionSymbol,
+                                         int targetPlacePositionNumber,
+                                         int targetPlacePositionSymbol, int randomParameter);
+    std::optional<std::string> CheckGameEnd(net::ConnectionId sender, GameColor looseColor,
+                                            GameEndReason gameEndReason);
+    std::optional<std::string> CheckAdjustTime(net::ConnectionId sender, GameColor playerColor);
+    int PiecesOnBoard() const;
+    void Refuse(std::string_view call, net::ConnectionId sender, std::string_view reason) const;
+
+    const GameData& gameData_;
+    Scheduler& scheduler_;
+    GameManagerHost& host_;
+    MatchBackend* backend_;
+    std::function<int64_t()> wallClockMicros_;
+
+    Board board_;
+    bool isBoardStarted_ = false;
+    GameColor boardLostColor_ = GameColor::Neither;  // a side whose King fell on our board
+    std::optional<net::ConnectionId> drawOfferedBy_;
+    std::set<net::ConnectionId> boardRequestedBy_;
+    double turnStartedAt_ = 0;  // scheduler time when the current side began to move
+
+    RoutineGroup routines_;  // the clock and both timers
+    RoutineHandle postEndGame_;
+};
+
+}  // namespace chess

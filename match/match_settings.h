@@ -1,0 +1,37 @@
+#pragma once
+// The match server's settings: the clock values, where chess-backend is and the developer
+// secret key of its server-side writes. Each has a default that runs everything on one
+// machine; a settings file ("name = value" lines, "#" comments) overrides the defaults, and
+// environment variables (CHESS_MATCH_ and the name in upper case with "_" for "-") override
+// the file. The secret key is never logged or printed.
+
+#include <map>
+#include <string>
+
+namespace chess {
+
+struct MatchSettings {
+    int mainTime = 10;     // seconds of every move before the reserve is spent
+    int reserveTime = 60;  // each side's reserve at the start of a match
+    std::string backendUrl;
+    std::string titleId;
+    std::string secretKey;
+
+    // The defaults above with the shared one-machine backend defaults.
+    static MatchSettings Defaults();
+};
+
+struct MatchSettingsLoad {
+    MatchSettings settings;
+    std::string error;  // empty when everything parsed
+};
+
+// Reads the defaults, the settings file at `path` (none when empty; a missing file is an
+// error) and the environment.
+MatchSettingsLoad LoadMatchSettings(const std::string& path,
+                                    const std::map<std::string, std::string>& environment);
+
+// The process's environment as a map.
+std::map<std::string, std::string> ProcessEnvironment();
+
+}  // namespace chess

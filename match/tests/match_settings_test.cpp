@@ -1,0 +1,56 @@
+// The match server's settings: defaults, the file, the environment over the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "match/match_settings.h"
+
+namespace chess {
+namespace {
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+    const auto path = std::filesystem::temp_directory_path() / name;
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+TEST(MatchSettings, DefaultsRunOnOneMachine) {
+    const MatchSettingsLoad load = LoadMatchSettings("", {});
+    EXPECT_TRUE(load.error.empty());
+    EXPECT_EQ(load.settings.mainTime, 10);
+    EXPECT_EQ(load.settings.reserveTime, 60);
+    EXPECT_EQ(load.settings.secretKey.size(), 50u);
+    EXPECT_FALSE(load.settings.backendUrl.empty());
+}
+
+TEST(MatchSettings, TheEnvironmentOverridesTheFile) {
+    const std::string path = WriteFile("match-settings-test.conf",
+                                       "# clocks\nmain-time = 3\nreserve-time=4\n"
+                                       "secret-key = FILEKEY\n");
+    const MatchSettingsLoad load = LoadMatchSettings(
+        path, {{"CHESS_MATCH_RESERVE_TIME", "5"}, {"CHESS_MATCH_SECRET_KEY", "ENVKEY"}});
+    EXPECT_TRUE(load.error.empty()) << load.error;
+    EXPECT_EQ(load.settings.mainTime, 3);
+    EXPECT_EQ(load.settings.reserveTime, 5);
+    EXPECT_EQ(load.settings.secretKey, "ENVKEY");
+}
+
+TEST(MatchSettings, BadValuesAreNamedButSecretsAreNotEchoed) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    for (const Case& c : {Case{"main-time = 0\n", ":1: main-time must be whole seconds, 1..86400"},
+                          Case{"x\n", ":1: expected name = value"},
+                          Case{"\nsecret = ABC\n", ":2: unknown setting secret"}}) {
+        const std::string path = WriteFile("match-settings-bad.conf", c.text);
+        EXPECT_EQ(LoadMatchSettings(path, {}).error, path + c.error);
+    }
+    EXPECT_EQ(LoadMatchSettings("", {{"CHESS_MATCH_MAIN_TIME", "ten"}}).error,
+              "CHESS_MATCH_MAIN_TIME: main-time must be whole seconds, 1..86400");
+    EXPECT_FALSE(LoadMatchSettings("/nonexistent/match.conf", {}).error.empty());
+}
+
+}  // namespace
+}  // namespace chess
