@@ -56,6 +56,10 @@ class SqlConnection {
     virtual ~SqlConnection() = default;
     // Runs one statement; answers its rows (none for statements without a result).
     virtual std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& params) = 0;
+    // Runs one statement that writes, atomically on its own (no round trips for BEGIN and
+    // COMMIT); SQLite takes its write lock for it.
+    virtual std::vector<SqlRow> RunWrite(std::string_view sql,
+                                         const std::vector<SqlValue>& params) = 0;
     // Runs several statements without parameters (schema changes only).
     virtual void RunScript(std::string_view sql) = 0;
     // Opens a transaction that writes (SQLite takes its write lock at once).

@@ -31,7 +31,7 @@ CREATE TABLE sessions (
     account_id TEXT NOT NULL REFERENCES accounts(account_id),
     expires_at BIGINT NOT NULL
 );
-CREATE INDEX sessions_account ON sessions(account_id);
+CREATE INDEX sessions_account ON sessions(account_id, expires_at);
 CREATE TABLE sign_in_failures (
     failure_key TEXT PRIMARY KEY,
     window_start BIGINT NOT NULL,

@@ -82,6 +82,11 @@ class PostgresConnection final : public SqlConnection {
         Check(result.get(), "script");
     }
 
+    std::vector<SqlRow> RunWrite(std::string_view sql,
+                                 const std::vector<SqlValue>& params) override {
+        return Run(sql, params);
+    }
+
     void BeginWrite() override { RunScript("BEGIN"); }
     void Commit() override { RunScript("COMMIT"); }
     void Rollback() override {

@@ -212,14 +212,13 @@ bool SqlStore::SetDisplayName(const std::string& accountId, const std::string& d
 void SqlStore::CreateSession(const std::string& tokenHash, const std::string& accountId,
                              int64_t expiresAt, int64_t now) {
     auto connection = database_->Acquire();
-    InWriteTransaction(*connection, [&] {
-        // Sessions that ran out are swept when their player signs in again.
-        connection->Run("DELETE FROM sessions WHERE account_id = $1 AND expires_at <= $2",
-                        {accountId, now});
-        connection->Run(
-            "INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
-            {tokenHash, accountId, expiresAt});
-    });
+    // Sessions that ran out are swept when their player signs in again; the sweep and the new
+    // session need not be one transaction.
+    connection->RunWrite("DELETE FROM sessions WHERE account_id = $1 AND expires_at <= $2",
+                         {accountId, now});
+    connection->RunWrite(
+        "INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
+        {tokenHash, accountId, expiresAt});
 }
 
 std::optional<SessionRecord> SqlStore::FindSession(const std::string& tokenHash) {

@@ -1,4 +1,6 @@
 // User data, statistics, events, friends and the friend leaderboard.
+#include <map>
+
 #include "backend/store/sql_store.h"
 
 namespace chess::backend {
@@ -17,31 +19,33 @@ std::string Markers(size_t first, size_t count) {
     return out;
 }
 
-struct TooManyKeys {};
-
 }  // namespace
 
 bool SqlStore::UpdateUserData(const std::string& accountId, const UserDataMap& entries,
                               size_t maxKeys, int64_t now) {
-    auto connection = database_->Acquire();
-    try {
-        InWriteTransaction(*connection, [&] {
-            for (const auto& [key, value] : entries) {
-                connection->Run(
-                    "INSERT INTO user_data (account_id, data_key, data_value, updated_at) "
-                    "VALUES ($1, $2, $3, $4) ON CONFLICT (account_id, data_key) DO UPDATE SET "
-                    "data_value = excluded.data_value, updated_at = excluded.updated_at",
-                    {accountId, key, value, now});
-            }
-            const auto rows = connection->Run(
-                "SELECT COUNT(*) FROM user_data WHERE account_id = $1", {accountId});
-            if (static_cast<size_t>(rows.front().Int(0)) > maxKeys)
-                throw TooManyKeys{};
-        });
-    } catch (const TooManyKeys&) {
-        return false;
+    // One statement: the upsert of every entry happens only when the player's other keys and
+    // the new ones together stay within maxKeys.
+    std::vector<SqlValue> params{accountId, now, static_cast<int64_t>(maxKeys)};
+    std::string rows;
+    for (const auto& [key, value] : entries) {
+        if (!rows.empty())
+            rows += ", ";
+        rows += "(CAST($" + std::to_string(params.size() + 1) + " AS TEXT), CAST($" +
+                std::to_string(params.size() + 2) + " AS TEXT))";
+        params.emplace_back(key);
+        params.emplace_back(value);
     }
-    return true;
+    const std::string sql =
+        "WITH incoming(data_key, data_value) AS (VALUES " + rows +
+        ") INSERT INTO user_data (account_id, data_key, data_value, updated_at) "
+        "SELECT CAST($1 AS TEXT), data_key, data_value, CAST($2 AS BIGINT) FROM incoming "
+        "WHERE (SELECT COUNT(*) FROM user_data WHERE account_id = $1 AND data_key NOT IN "
+        "(SELECT data_key FROM incoming)) + " +
+        std::to_string(entries.size()) +
+        " <= CAST($3 AS BIGINT) ON CONFLICT (account_id, data_key) DO UPDATE SET "
+        "data_value = excluded.data_value, updated_at = excluded.updated_at RETURNING data_key";
+    auto connection = database_->Acquire();
+    return !connection->RunWrite(sql, params).empty();
 }
 
 UserDataMap SqlStore::GetUserData(const std::string& accountId,
@@ -61,26 +65,34 @@ UserDataMap SqlStore::GetUserData(const std::string& accountId,
 
 bool SqlStore::UpdateStatistics(const std::string& accountId, const std::vector<Statistic>& stats,
                                 const std::vector<std::string>& mustBeAbsent) {
+    // The last value of a name repeated in one request is the one kept.
+    std::map<std::string, int64_t> latest;
+    for (const Statistic& stat : stats)
+        latest[stat.name] = stat.value;
+    std::vector<SqlValue> params{accountId};
+    std::string rows;
+    for (const auto& [name, value] : latest) {
+        if (!rows.empty())
+            rows += ", ";
+        rows += "(CAST($" + std::to_string(params.size() + 1) + " AS TEXT), CAST($" +
+                std::to_string(params.size() + 2) + " AS BIGINT))";
+        params.emplace_back(name);
+        params.emplace_back(value);
+    }
+    std::string guard = "1 = 1";
+    if (!mustBeAbsent.empty()) {
+        guard = "NOT EXISTS (SELECT 1 FROM statistics WHERE account_id = $1 AND name IN (" +
+                Markers(params.size() + 1, mustBeAbsent.size()) + "))";
+        params.insert(params.end(), mustBeAbsent.begin(), mustBeAbsent.end());
+    }
+    const std::string sql = "WITH incoming(name, value) AS (VALUES " + rows +
+                            ") INSERT INTO statistics (account_id, name, value) "
+                            "SELECT CAST($1 AS TEXT), name, value FROM incoming WHERE " +
+                            guard +
+                            " ON CONFLICT (account_id, name) DO UPDATE SET value = excluded.value "
+                            "RETURNING name";
     auto connection = database_->Acquire();
-    return InWriteTransaction(*connection, [&] {
-        if (!mustBeAbsent.empty()) {
-            std::vector<SqlValue> params{accountId};
-            params.insert(params.end(), mustBeAbsent.begin(), mustBeAbsent.end());
-            const auto present =
-                connection->Run("SELECT 1 FROM statistics WHERE account_id = $1 AND name IN (" +
-                                    Markers(2, mustBeAbsent.size()) + ")",
-                                params);
-            if (!present.empty())
-                return false;
-        }
-        for (const Statistic& stat : stats) {
-            connection->Run(
-                "INSERT INTO statistics (account_id, name, value) VALUES ($1, $2, $3) "
-                "ON CONFLICT (account_id, name) DO UPDATE SET value = excluded.value",
-                {accountId, stat.name, stat.value});
-        }
-        return true;
-    });
+    return !connection->RunWrite(sql, params).empty();
 }
 
 std::vector<Statistic> SqlStore::GetStatistics(const std::string& accountId,
@@ -102,15 +114,13 @@ std::vector<Statistic> SqlStore::GetStatistics(const std::string& accountId,
 int64_t SqlStore::AddEvent(const std::string& accountId, const std::string& name,
                            const std::string& body, int64_t now) {
     auto connection = database_->Acquire();
-    return InWriteTransaction(*connection, [&] {
-        return connection
-            ->Run(
-                "INSERT INTO events (account_id, name, body, created_at) VALUES ($1, $2, $3, $4) "
-                "RETURNING event_id",
-                {accountId, name, body, now})
-            .front()
-            .Int(0);
-    });
+    return connection
+        ->RunWrite(
+            "INSERT INTO events (account_id, name, body, created_at) VALUES ($1, $2, $3, $4) "
+            "RETURNING event_id",
+            {accountId, name, body, now})
+        .front()
+        .Int(0);
 }
 
 std::vector<PlayerEvent> SqlStore::ListEvents(const EventFilter& filter) {

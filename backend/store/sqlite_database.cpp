@@ -34,9 +34,10 @@ class SqliteConnection final : public SqlConnection {
             throw SqlError("Cannot open the SQLite database: " + message, false);
         }
         sqlite3_busy_timeout(db_, 5000);
+        // wal_autocheckpoint=0: commits never checkpoint; the database's own thread does.
         RunScript(
             "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-            "PRAGMA temp_store=MEMORY;");
+            "PRAGMA temp_store=MEMORY; PRAGMA wal_autocheckpoint=0;");
     }
 
     ~SqliteConnection() override {
@@ -112,6 +113,12 @@ class SqliteConnection final : public SqlConnection {
         }
     }
 
+    std::vector<SqlRow> RunWrite(std::string_view sql,
+                                 const std::vector<SqlValue>& params) override {
+        std::lock_guard lock(writeMutex_);
+        return Run(sql, params);
+    }
+
     void BeginWrite() override {
         writeLock_ = std::unique_lock(writeMutex_);
         try {
@@ -176,6 +183,34 @@ SqliteDatabase::SqliteDatabase(const std::string& path, int poolSize) {
     for (int i = 0; i < poolSize; ++i) {
         AddConnection(std::make_unique<SqliteConnection>(path, writeMutex_));
     }
+    checkpointer_ = std::thread([this, path] { Checkpoints(path); });
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopSignal_.notify_all();
+    checkpointer_.join();
+}
+
+void SqliteDatabase::Checkpoints(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    std::unique_lock lock(stopMutex_);
+    for (;;) {
+        // A passive checkpoint copies what it can without waiting for readers or writers.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (stopSignal_.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping_; })) {
+            break;
+        }
+    }
+    sqlite3_close(db);
 }
 
 }  // namespace chess::backend

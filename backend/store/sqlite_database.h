@@ -2,10 +2,13 @@
 // SQLite behind the pool: one file in WAL mode with synchronous=NORMAL (a commit is durable once
 // the write-ahead log reaches the disk at a checkpoint; a power cut loses at most the last
 // commits, never the file). Readers run side by side; writers take one in-process lock, so
-// they queue on it instead of polling SQLite's busy handler.
+// they queue on it instead of polling SQLite's busy handler. Checkpoints (the only step that
+// waits for the disk) run on a thread of their own, so no commit pays for one.
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "backend/store/pooled_database.h"
 
@@ -14,10 +17,17 @@ namespace chess::backend {
 class SqliteDatabase final : public PooledDatabase {
   public:
     SqliteDatabase(const std::string& path, int poolSize);
+    ~SqliteDatabase() override;
     SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
 
   private:
+    void Checkpoints(const std::string& path);
+
     std::mutex writeMutex_;
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 };
 
 }  // namespace chess::backend
