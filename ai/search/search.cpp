@@ -9,10 +9,10 @@ namespace chess::search {
 Searcher::Searcher(const Evaluation& evaluation, uint64_t excludedKinds)
     : evaluation_(evaluation),
       excludedKinds_(excludedKinds),
-      scratch_(std::make_unique<GenerationScratch>()) {
+      scratch_(std::make_unique_for_overwrite<GenerationScratch>()) {
     plies_.reserve(kMaxSearchDepth + 1);
     for (int i = 0; i <= kMaxSearchDepth; ++i)
-        plies_.push_back(std::make_unique<Ply>());
+        plies_.push_back(std::make_unique_for_overwrite<Ply>());
 }
 
 int32_t Searcher::OnePlyAboveLeaves(const SearchPosition& position, int32_t alpha, int32_t beta,
