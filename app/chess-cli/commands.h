@@ -12,6 +12,7 @@ int RunSetup(const Context& context);
 int RunLegal(const Context& context);
 int RunMove(const Context& context);
 int RunPerft(const Context& context);
+int RunRate(const Context& context);
 int RunEval(const Context& context);
 int RunSearch(const Context& context);
 
