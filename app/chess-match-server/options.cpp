@@ -1,0 +1,69 @@
+#include "app/chess-match-server/options.h"
+
+#include "match/http_server_agent.h"
+
+namespace chess::match_server {
+
+const char* const kUsage =
+    "usage: chess-match-server [--port P] [--address A] [--agent URL --server-id ID]\n"
+    "The headless match server: one match per process. Listens for the match's players on\n"
+    "UDP port P (default 7777) of address A (default: every interface of this host), prints\n"
+    "\"listening P\" once it accepts connections and logs one line per event. Started by the\n"
+    "backend's allocator, it reports itself ready to the hosted-server agent at URL.\n";
+
+namespace {
+
+std::optional<uint16_t> ParsePort(const std::string& text) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long value = std::stoul(text);
+    if (value > 65535)
+        return std::nullopt;
+    return static_cast<uint16_t>(value);
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    Options& o = parsed.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            parsed.error = "missing value after " + arg;
+            return parsed;
+        }
+        const std::string& value = args[++i];
+        if (arg == "--port") {
+            const auto port = ParsePort(value);
+            if (!port) {
+                parsed.error = "--port takes a number from 0 to 65535";
+                return parsed;
+            }
+            o.port = *port;
+        } else if (arg == "--address") {
+            o.address = value;
+        } else if (arg == "--agent") {
+            o.agentUrl = value;
+        } else if (arg == "--server-id") {
+            o.serverId = value;
+        } else {
+            parsed.error = "unknown option " + arg;
+            return parsed;
+        }
+    }
+    if (o.agentUrl.empty() != o.serverId.empty())
+        parsed.error = "--agent and --server-id go together";
+    else if (!o.agentUrl.empty() && !HttpServerAgent::IsValidAgentUrl(o.agentUrl))
+        parsed.error = "--agent takes an http:// or https:// address";
+    else if (!o.serverId.empty() && !HttpServerAgent::IsValidServerId(o.serverId))
+        parsed.error = "--server-id takes 1 to 64 letters, digits, '-' or '_'";
+    return parsed;
+}
+
+}  // namespace chess::match_server

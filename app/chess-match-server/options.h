@@ -1,0 +1,28 @@
+#pragma once
+// chess-match-server's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace chess::match_server {
+
+struct Options {
+    uint16_t port = 7777;
+    std::string address;  // empty: every interface of this host
+    std::string agentUrl;
+    std::string serverId;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+extern const char* const kUsage;
+
+}  // namespace chess::match_server
