@@ -1,6 +1,7 @@
 #include "platform/net/network_layer.h"
 
 #include <enet/enet.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -194,7 +195,8 @@ NetObject* NetworkLayer::FindObject(ObjectId id) const {
 std::vector<NetObject*> NetworkLayer::PlayerObjects() const {
     std::vector<NetObject*> players;
     for (const auto& [id, object] : objects_)
-        if (object->IsSpawned() && (object->runningOnServer_ || object->runningOnClient_))
+        if (object->IsSpawned() &&
+            (IsServer() ? object->runningOnServer_ : object->runningOnClient_))
             players.push_back(object.get());
     return players;
 }
@@ -310,21 +312,16 @@ void NetworkLayer::ServiceClientHost() {
 void NetworkLayer::WaitForTraffic(double maxSeconds) {
     if (morePending_ || !localQueue_.empty() || maxSeconds <= 0)
         return;
-    const auto ms = static_cast<enet_uint32>(std::min(maxSeconds, kMaxWaitSeconds) * 1000.0);
+    const auto ms = static_cast<int>(std::min(maxSeconds, kMaxWaitSeconds) * 1000.0);
     if (!serverHost_ && !clientHost_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
-    ENetSocketSet set;
-    ENET_SOCKETSET_EMPTY(set);
-    ENetSocket highest = 0;
-    for (ENetHost* host : {serverHost_, clientHost_}) {
-        if (!host)
-            continue;
-        ENET_SOCKETSET_ADD(set, host->socket);
-        highest = std::max(highest, host->socket);
-    }
-    enet_socketset_select(highest, &set, nullptr, ms);
+    std::vector<pollfd> sockets;
+    for (ENetHost* host : {serverHost_, clientHost_})
+        if (host)
+            sockets.push_back(pollfd{host->socket, POLLIN, 0});
+    poll(sockets.data(), sockets.size(), static_cast<int>(ms));
 }
 
 void NetworkLayer::Deliver(std::span<const uint8_t> bytes, const Origin& origin) {
@@ -338,8 +335,12 @@ void NetworkLayer::Deliver(std::span<const uint8_t> bytes, const Origin& origin)
         DeliverCall(*call, origin);
         return;
     }
-    if (!origin.fromServer || !IsClient()) {
-        Drop("object spawn or despawn not from a server");
+    if (!origin.fromServer) {
+        Drop("object spawn or despawn from a client");
+        return;
+    }
+    if (!IsClient()) {
+        Drop("object spawn or despawn where no client runs");
         return;
     }
     if (const auto* spawn = std::get_if<SpawnMessage>(&*message))
@@ -450,8 +451,7 @@ void NetworkLayer::SpawnPlayerFor(ConnectionId connection) {
         b->OnStartServer();
     // The new client learns every player object (its own included), the others learn the new one.
     for (NetObject* player : PlayerObjects())
-        if (player->runningOnServer_)
-            SendTo(connection, EncodeSpawn({player->Id(), player->owner_ == connection}));
+        SendTo(connection, EncodeSpawn({player->Id(), player->owner_ == connection}));
     for (ConnectionId other : connections_)
         if (other != connection)
             SendTo(other, EncodeSpawn({id, false}));
@@ -535,8 +535,14 @@ bool NetworkLayer::SendCall(NetObject& object, Direction direction, std::string_
         log::Debug("Observer call " + call + " refused: the object has stopped");
         return false;
     }
+    // To the accepted connections only: a peer whose connection is not yet handled here has
+    // not been told of the player objects yet.
     if (!peers_.empty()) {
-        enet_host_broadcast(serverHost_, 0, ReliablePacket(message));
+        ENetPacket* packet = ReliablePacket(message);
+        for (const auto& [id, peer] : peers_)
+            enet_peer_send(peer, 0, packet);
+        if (packet->referenceCount == 0)
+            enet_packet_destroy(packet);
         enet_host_flush(serverHost_);
     }
     if (localClient_)

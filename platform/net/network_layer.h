@@ -99,7 +99,8 @@ class NetworkLayer final : public CallSink {
     void SetPlayerFactory(std::function<void(NetObject&)> factory) {
         factory_ = std::move(factory);
     }
-    // The player objects running in this process, in the order the server created them.
+    // The player objects in the order the server created them: those running on the server
+    // where a server runs, otherwise those running on this client.
     std::vector<NetObject*> PlayerObjects() const;
 
     // Guards of operations that belong to one role; false, with the layer's warning, otherwise.

@@ -216,6 +216,31 @@ TEST(NetworkLayer, AProcessThatIsBothDeliversObserverCallsToItsOwnClient) {
     ASSERT_TRUE(PumpUntil(all, [&] { return remote.clientStops == 1; }));
 }
 
+// The client inside a server leaves while the server goes on: its object stops in both roles
+// there and on the remote client, and it can no longer make server calls.
+TEST(NetworkLayer, TheClientInsideAServerCanLeaveAlone) {
+    log::LogCapture logs;
+    Peer host, remote;
+    ASSERT_TRUE(host.net().StartServer("127.0.0.1", 0));
+    host.net().StartClient("localhost", host.net().ServerPort());
+    remote.net().StartClient("127.0.0.1", host.net().ServerPort());
+    auto all = {&host.net(), &remote.net()};
+    ASSERT_TRUE(PumpUntil(all, [&] { return remote.net().PlayerObjects().size() == 2; }));
+    host.net().StopClient();
+    EXPECT_EQ(host.stopped, 1);
+    EXPECT_EQ(host.stoppedServer, 1);
+    EXPECT_EQ(host.stoppedClient, 2);
+    EXPECT_TRUE(host.net().IsServer());
+    EXPECT_EQ(host.net().PlayerObjects().size(), 1u);
+    ASSERT_TRUE(PumpUntil(all, [&] { return remote.stoppedClient == 1; }));
+    EXPECT_EQ(remote.net().PlayerObjects().size(), 1u);
+    EXPECT_FALSE(host.table->Send<Tell>(NullableString{"late"}));
+    EXPECT_TRUE(logs.Contains("Server call Table.Tell refused: no client is running"));
+    host.table->Send<Announce>(1);
+    ASSERT_TRUE(PumpUntil(all, [&] { return remote.announced.size() == 1; }));
+    EXPECT_TRUE(host.announced.empty());
+}
+
 TEST(NetworkLayer, AClientThatLeavesIsNoticedOnBothSides) {
     Peer server, a, b;
     ASSERT_TRUE(server.net().StartServer("127.0.0.1", 0));
@@ -312,7 +337,7 @@ TEST(NetworkLayer, MalformedMessagesAreDroppedWithALogLine) {
         {call(kTable, 3, 0, {0, 0, 0, 0}), fromServer,
          "Dropped message: server call Table.Tell from the server"},
         {EncodeSpawn({5000, true}), fromClient,
-         "Dropped message: object spawn or despawn not from a server"},
+         "Dropped message: object spawn or despawn from a client"},
         {EncodeSpawn({seat, true}), fromServer,
          "Dropped message: second spawn of object " + std::to_string(seat)},
         {EncodeSpawn({3, false}), fromServer, "Dropped message: spawn of scene object 3"},
@@ -328,6 +353,18 @@ TEST(NetworkLayer, MalformedMessagesAreDroppedWithALogLine) {
     EXPECT_TRUE(host.told.empty());
     EXPECT_TRUE(host.announced.empty());
     EXPECT_EQ(host.stoppedClient, 0);
+
+    // A process that only serves takes no objects from anyone.
+    Peer server;
+    ASSERT_TRUE(server.net().StartServer("127.0.0.1", 0));
+    log::LogCapture logs;
+    server.net().Deliver(EncodeSpawn({5000, true}), fromServer);
+    server.net().Deliver(call(kTable, 3, 1, {1, 0, 0, 0}), fromServer);
+    EXPECT_EQ(logs.Lines(),
+              (std::vector<std::string>{
+                  "Dropped message: object spawn or despawn where no client runs",
+                  "Dropped message: observer call Table.Announce where no client runs"}));
+    EXPECT_TRUE(server.net().PlayerObjects().empty());
 }
 
 // The same check over a real socket: a raw ENet peer sends a cut call, then a good one.
