@@ -9,6 +9,9 @@ namespace chess::backend {
 
 namespace {
 
+// About 200 MB of write-ahead log at the default page size.
+constexpr int kRestartAtFrames = 50000;
+
 // "$12" becomes "?12": the numbered form SQLite binds by the same index.
 std::string ToSqliteMarkers(std::string_view sql) {
     std::string out;
@@ -202,10 +205,20 @@ void SqliteDatabase::Checkpoints(const std::string& path) {
         sqlite3_close(db);
         return;
     }
+    // The connection learns that the file is in WAL mode only on its first use.
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA journal_size_limit=67108864", nullptr,
+                 nullptr, nullptr);
     std::unique_lock lock(stopMutex_);
     for (;;) {
-        // A passive checkpoint copies what it can without waiting for readers or writers.
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // A passive checkpoint copies what it can without waiting for readers or writers. When
+        // readers keep the log from starting over for too long, a restarting checkpoint waits
+        // for them once, so the log cannot grow without bound.
+        int logFrames = 0;
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, nullptr);
+        if (logFrames > kRestartAtFrames) {
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        }
         if (stopSignal_.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping_; })) {
             break;
         }
