@@ -1,0 +1,101 @@
+#pragma once
+// A headless client's side of a match (the bot's): its own board, fed by the server's
+// observer calls, its side, its moves and the result. It plays a random legal move of its
+// side when its turn comes, the capture of the enemy King before any other and captures before
+// quiet moves, answers the server's random-move request for its side, and, against the AI,
+// plays the AI's side the same way when the server asks for the AI's move. When a King falls
+// on its board without successor, or only two pieces are left, it reports the end as every
+// client does. Who the player is (name, squad, rating) is its player object's business; the
+// player object tells this client its side once the server has fixed it.
+//
+// For tests of the server's authority it can send one false call during the game (an illegal
+// move, a move out of turn, a false claim that the other King fell, a resignation for the
+// other side), and it can stop moving altogether (a player who walked away).
+
+#include <functional>
+#include <optional>
+
+#include "board/board.h"
+#include "data/game_data.h"
+#include "match/wire/remote_calls.h"
+#include "platform/random/random.h"
+#include "platform/schedule/scheduler.h"
+
+namespace chess {
+
+enum class MatchCheat { None, Illegal, OutOfTurn, FalseClaim, ResignOther };
+
+struct MatchClientOptions {
+    MatchCheat cheat = MatchCheat::None;
+    bool isStopMoving = false;  // never moves, not even when the server asks
+    bool vsAI = false;          // also plays the AI's side when asked
+    double moveDelaySeconds = 0.02;
+    uint64_t seed = 1;
+};
+
+struct MatchResult {
+    GameColor loseColor = GameColor::Neither;
+    GameEndReason gameEndReason = GameEndReason::Draw;
+    GameEndPlayerInfo white;
+    GameEndPlayerInfo black;
+};
+
+class MatchClient final : public BoardMatchLink {
+  public:
+    MatchClient(const GameData& gameData, Scheduler& scheduler, wire::SceneEndpoints endpoints,
+                MatchClientOptions options);
+    ~MatchClient() override;
+    MatchClient(const MatchClient&) = delete;
+    MatchClient& operator=(const MatchClient&) = delete;
+
+    // The side the server gave this client's player (InitializeInitInfoOnObserver of its own
+    // player object).
+    void SetPlayerColor(GameColor color) { playerColor_ = color; }
+    GameColor playerColor() const { return playerColor_; }
+
+    const Board& board() const { return board_; }
+    const std::optional<MatchResult>& result() const { return result_; }
+    int movesSeen() const { return movesSeen_; }
+    int randomMoveRequests() const { return randomMoveRequests_; }
+    // Raised once when the server's result arrives.
+    std::function<void(const MatchResult&)> onGameEnd;
+
+    // BoardMatchLink
+    void MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
+                        int targetPlacePositionNumber, int targetPlacePositionSymbol,
+                        int randomParameter) override;
+    void OnSideLost(GameColor looseColor) override;
+
+  private:
+    struct Choice {
+        int sr, sc, tr, tc;
+    };
+    void OnBothPlayersConnected(const std::vector<PieceType>& whiteSquad,
+                                const std::vector<PieceType>& blackSquad, int rows, int columns);
+    void OnMakeObserverMove(GameColor turnColor, int sr, int sc, int tr, int tc, int random);
+    void ScheduleMove();
+    void PlayMove(GameColor side);
+    std::optional<Choice> ChooseMove(GameColor side);
+    void SendCheatBeforeMove(GameColor side);
+    void CheckTwoPieces();
+    GameColor Opponent() const {
+        return playerColor_ == GameColor::White ? GameColor::Black : GameColor::White;
+    }
+
+    Scheduler& scheduler_;
+    wire::SceneEndpoints endpoints_;
+    MatchClientOptions options_;
+    Board board_;
+    Random rnd_;
+    GameColor playerColor_ = GameColor::Neither;
+    bool isBoardReady_ = false;
+    bool isAwaitingEcho_ = false;
+    bool isCheatSent_ = false;
+    bool isEndSent_ = false;
+    int movesSeen_ = 0;
+    int randomMoveRequests_ = 0;
+    std::optional<MatchResult> result_;
+    RoutineGroup routines_;
+};
+
+}  // namespace chess
