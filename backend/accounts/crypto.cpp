@@ -2,8 +2,11 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
+#include <semaphore>
 #include <stdexcept>
+#include <thread>
 
 namespace chess::backend {
 
@@ -27,11 +30,25 @@ std::string Hex(const unsigned char* bytes, size_t size, bool upper) {
     return out;
 }
 
+// Each argon2id run takes 64 MiB; this many at once at most, so a burst of sign-ins waits
+// instead of taking the machine's memory.
+std::counting_semaphore<>& HashSlots() {
+    static std::counting_semaphore<> slots(std::max<std::ptrdiff_t>(
+        2, static_cast<std::ptrdiff_t>(std::thread::hardware_concurrency())));
+    return slots;
+}
+
+struct HashSlot {
+    HashSlot() { HashSlots().acquire(); }
+    ~HashSlot() { HashSlots().release(); }
+};
+
 }  // namespace
 
 std::string HashPassword(std::string_view password) {
     EnsureSodium();
     std::array<char, crypto_pwhash_STRBYTES> out{};
+    const HashSlot slot;
     if (crypto_pwhash_str(out.data(), password.data(), password.size(),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
@@ -42,6 +59,7 @@ std::string HashPassword(std::string_view password) {
 
 bool VerifyPassword(const std::string& hash, std::string_view password) {
     EnsureSodium();
+    const HashSlot slot;
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

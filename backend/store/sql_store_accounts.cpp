@@ -5,6 +5,8 @@ namespace chess::backend {
 
 namespace {
 
+constexpr int kSessionsPerAccount = 20;
+
 constexpr std::string_view kAccountColumns =
     "a.account_id, a.entity_id, a.display_name, a.username, a.email, a.password_hash, "
     "a.created_at";
@@ -219,6 +221,11 @@ void SqlStore::CreateSession(const std::string& tokenHash, const std::string& ac
     connection->RunWrite(
         "INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
         {tokenHash, accountId, expiresAt});
+    // An account keeps its newest sessions only, however often it signs in.
+    connection->RunWrite(
+        "DELETE FROM sessions WHERE account_id = $1 AND expires_at < (SELECT expires_at FROM "
+        "sessions WHERE account_id = $1 ORDER BY expires_at DESC LIMIT 1 OFFSET $2)",
+        {accountId, static_cast<int64_t>(kSessionsPerAccount - 1)});
 }
 
 std::optional<SessionRecord> SqlStore::FindSession(const std::string& tokenHash) {

@@ -94,6 +94,17 @@ TEST_P(SignInTest, SessionsExpireAndEndWithSignOut) {
     EXPECT_EQ(Get(fresh.Path("/data"), Auth(fresh)).error(), "NotSignedIn");
 }
 
+TEST_P(SignInTest, AnAccountKeepsOnlyItsNewestSessions) {
+    std::vector<Player> sessions;
+    for (int i = 0; i < 21; ++i) {
+        sessions.push_back(NewDevicePlayer("device-n"));
+        now_ += 1;
+    }
+    EXPECT_EQ(Get(sessions[0].Path("/data"), Auth(sessions[0])).error(), "NotSignedIn");
+    EXPECT_EQ(Get(sessions[1].Path("/data"), Auth(sessions[1])).status, 200);
+    EXPECT_EQ(Get(sessions[20].Path("/data"), Auth(sessions[20])).status, 200);
+}
+
 TEST_P(SignInTest, EmailLoginAndDeviceLinksOfTheSignedInAccount) {
     const Player player = NewDevicePlayer("device-1");
     const json login = {{"email", "d@mail.com"}, {"password", "secret1"}, {"username", "dmailcom"}};
