@@ -151,6 +151,7 @@ TEST(LoadGameData, RefusesBrokenContentWithOneMessageNamingFileAndField) {
          "data/pieces.json: pieces[5].pieceNameKey: must be a text, not a number"},
         {"data/pieces.json",
          [](Json& j) {
+             j["pieces"][0]["fullPieceInfo"]["pieceBoardExamples"] = Json::array();
              j["pieces"][0]["fullPieceInfo"]["pieceText"] = {"Intro", ""};
          },
          "data/pieces.json: pieces[0].fullPieceInfo.pieceText: has 1 empty entries for 0 "
