@@ -16,6 +16,8 @@ constexpr Command kCommands[] = {
      RunPerft},
     {"eval", "POSITION COLOR", "the AI's evaluation from COLOR's view (W or B)", RunEval},
     {"search", "POSITION DEPTH", "the AI's search: its score, then its best moves", RunSearch},
+    {"descriptions", "", "the piece descriptions' paragraph keys and example boards (JSON)",
+     RunDescriptions},
     {"rate", "R1 RD1 VOL1 R2 RD2 VOL2 SCORE1 [TAU]",
      "both players' rating, deviation and volatility after one game (Glicko-2, TAU 0.75)",
      RunRate},

@@ -15,6 +15,7 @@ int RunPerft(const Context& context);
 int RunRate(const Context& context);
 int RunEval(const Context& context);
 int RunSearch(const Context& context);
+int RunDescriptions(const Context& context);
 
 // Every command, in the order the usage lists them.
 std::span<const Command> Commands();
