@@ -62,6 +62,8 @@ Player::Player(net::NetObject& object, PlayerScene& scene)
             data_.tutorialStage = stage;
             data_.vsAI = vsAI;
             isSynced_ = true;
+            if (scene_.onSynced)
+                scene_.onSynced(*this);
         });
     endpoint_.On<pl::StartSyncCheckObserver>([this] {
         isSynced_ = false;

@@ -41,6 +41,8 @@ class PlayerSquads {
     virtual int SquadPower(const std::vector<PieceType>& squad) const = 0;
 };
 
+class Player;
+
 // What every player object of one process shares, set up with the scene. It must outlive the
 // player objects: stop the network layer's client and server before it goes.
 struct PlayerScene {
@@ -52,6 +54,8 @@ struct PlayerScene {
     PlayerAdmission* admission = nullptr;  // null: every announced player counts at once
     // The referee, when a player object that counted for the match stops on the server.
     std::function<void(const MatchPlayer&)> onStoppedOnServer;
+    // A client, when the server has told it a player's colour, name and rating.
+    std::function<void(const Player&)> onSynced;
 };
 
 class Player final : public net::NetBehaviour {

@@ -6,10 +6,14 @@ namespace chess::match_server {
 
 const char* const kUsage =
     "usage: chess-match-server [--port P] [--address A] [--agent URL --server-id ID]\n"
+    "                          [--settings FILE] [--offline]\n"
     "The headless match server: one match per process. Listens for the match's players on\n"
     "UDP port P (default 7777) of address A (default: every interface of this host), prints\n"
     "\"listening P\" once it accepts connections and logs one line per event. Started by the\n"
-    "backend's allocator, it reports itself ready to the hosted-server agent at URL.\n";
+    "backend's allocator, it reports itself ready to the hosted-server agent at URL.\n"
+    "The clock values and the backend come from FILE and the environment (CHESS_MATCH_...).\n"
+    "--offline plays without the backend, for development and load tests: nothing is\n"
+    "stored and every player is taken as it announces itself.\n";
 
 namespace {
 
@@ -34,6 +38,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             o.help = true;
             continue;
         }
+        if (arg == "--offline") {
+            o.offline = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             parsed.error = "missing value after " + arg;
             return parsed;
@@ -52,6 +60,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             o.agentUrl = value;
         } else if (arg == "--server-id") {
             o.serverId = value;
+        } else if (arg == "--settings") {
+            o.settingsPath = value;
         } else {
             parsed.error = "unknown option " + arg;
             return parsed;

@@ -13,6 +13,8 @@ struct Options {
     std::string address;  // empty: every interface of this host
     std::string agentUrl;
     std::string serverId;
+    std::string settingsPath;
+    bool offline = false;  // no backend: nothing stored, every announced player admitted
     bool help = false;
 };
 

@@ -85,6 +85,81 @@ CREATE TABLE session_members (
     PRIMARY KEY (session_id, account_id)
 );
 )",
+        // 2: queue tickets and matches, lobbies, match servers
+        R"(
+CREATE TABLE matchmaking_tickets (
+    ticket_id TEXT PRIMARY KEY,
+    queue_name TEXT NOT NULL,
+    entity_id TEXT NOT NULL,
+    account_id TEXT NOT NULL,
+    rate BIGINT NOT NULL,
+    latencies TEXT NOT NULL,
+    created_at BIGINT NOT NULL,
+    give_up_at BIGINT NOT NULL,
+    state TEXT NOT NULL,
+    match_id TEXT,
+    reserved_at BIGINT,
+    cancellation_reason TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX matchmaking_tickets_queue ON matchmaking_tickets(queue_name, state, rate);
+CREATE INDEX matchmaking_tickets_entity ON matchmaking_tickets(entity_id, queue_name, state);
+CREATE INDEX matchmaking_tickets_match ON matchmaking_tickets(match_id);
+CREATE TABLE matches (
+    match_id TEXT PRIMARY KEY,
+    queue_name TEXT NOT NULL,
+    server_id TEXT NOT NULL,
+    address TEXT NOT NULL,
+    port BIGINT NOT NULL,
+    region TEXT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE TABLE match_members (
+    match_id TEXT NOT NULL REFERENCES matches(match_id),
+    position BIGINT NOT NULL,
+    entity_id TEXT NOT NULL,
+    account_id TEXT NOT NULL,
+    ticket_id TEXT NOT NULL,
+    rate BIGINT NOT NULL,
+    PRIMARY KEY (match_id, position)
+);
+CREATE TABLE lobbies (
+    lobby_id TEXT PRIMARY KEY,
+    connection_string TEXT NOT NULL UNIQUE,
+    owner_entity_id TEXT NOT NULL,
+    max_players BIGINT NOT NULL,
+    string_key1 TEXT NOT NULL,
+    string_key2 TEXT NOT NULL,
+    created_at BIGINT NOT NULL,
+    expires_at BIGINT NOT NULL
+);
+CREATE INDEX lobbies_key1 ON lobbies(string_key1, expires_at);
+CREATE INDEX lobbies_expiry ON lobbies(expires_at);
+CREATE TABLE lobby_members (
+    member_id {id},
+    lobby_id TEXT NOT NULL REFERENCES lobbies(lobby_id),
+    entity_id TEXT NOT NULL,
+    account_id TEXT NOT NULL,
+    UNIQUE (lobby_id, entity_id)
+);
+CREATE TABLE lobby_data (
+    lobby_id TEXT NOT NULL REFERENCES lobbies(lobby_id),
+    data_key TEXT NOT NULL,
+    data_value TEXT NOT NULL,
+    PRIMARY KEY (lobby_id, data_key)
+);
+CREATE TABLE match_servers (
+    server_id TEXT PRIMARY KEY,
+    build_id TEXT NOT NULL,
+    session_id TEXT UNIQUE,
+    address TEXT NOT NULL,
+    port BIGINT NOT NULL,
+    region TEXT NOT NULL,
+    pid BIGINT NOT NULL,
+    state TEXT NOT NULL,
+    created_at BIGINT NOT NULL,
+    UNIQUE (address, port)
+);
+)",
     };
     return list;
 }

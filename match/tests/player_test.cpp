@@ -46,7 +46,8 @@ struct Side {
                       &squads,
                       &screen,
                       nullptr,
-                      [this](const MatchPlayer& p) { stoppedOnServer.push_back(p); }} {
+                      [this](const MatchPlayer& p) { stoppedOnServer.push_back(p); },
+                      {}} {
         Player::InstallFactory(playerScene);
         scene.gameManager.On<wire::game_manager::StartBoardGenerating>([this] { ++boardRequests; });
         UserData& u = gameData.userData;
@@ -136,7 +137,10 @@ TEST(Player, TheOwningClientAnnouncesItselfAndAsksForTheBoardOnceSynced) {
     Player::Link(server.node.net)
         .initializeInitInfoOnObserver(got, GameColor::White, std::string("Ann"), 1612,
                                       TutorialStage::TutorialPassed, false);
+    int synced = 0;
+    client.playerScene.onSynced = [&](const Player& p) { synced += p.Object().IsOwnedHere(); };
     ASSERT_TRUE(PumpUntil(all, [&] { return client.Own()->IsSynced(); }));
+    EXPECT_EQ(synced, 1);
     EXPECT_EQ(client.Own()->Data().gameColor, GameColor::White);
     client.node.scheduler.AdvanceBy(client.node.clock, 0.1);
     ASSERT_TRUE(PumpUntil(all, [&] { return server.boardRequests == 1; }));

@@ -1,0 +1,107 @@
+#include "app/chess-match-server/server.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "data/game_data_loader.h"
+#include "match/backend_match_store.h"
+#include "match/client_server_manager.h"
+#include "match/game_manager.h"
+#include "match/game_manager_network.h"
+#include "match/http_server_agent.h"
+#include "match/match_settings.h"
+#include "match/player.h"
+#include "match/player_admission.h"
+#include "match/wire/remote_calls.h"
+#include "platform/backend/backend_client.h"
+#include "platform/log/log.h"
+#include "platform/net/network_layer.h"
+#include "platform/net/run_loop.h"
+#include "platform/schedule/clock.h"
+#include "platform/schedule/scheduler.h"
+
+namespace chess::match_server {
+
+namespace {
+
+std::atomic<bool> stopRequested = false;
+
+void RequestStop(int) {
+    stopRequested = true;
+}
+
+}  // namespace
+
+int RunServer(const Options& options) {
+    const MatchSettingsLoad settings =
+        LoadMatchSettings(options.settingsPath, ProcessEnvironment());
+    if (!settings.error.empty()) {
+        std::fprintf(stderr, "chess-match-server: %s\n", settings.error.c_str());
+        return 2;
+    }
+    GameData gameData;
+    LoadGameDataOrExit(gameData);
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+
+    RealClock clock;
+    Scheduler scheduler(clock);
+    net::NetSettings netSettings;
+    netSettings.port = options.port;
+    net::NetworkLayer network(scheduler, netSettings);
+    const wire::SceneEndpoints scene = wire::AddSceneEndpoints(network);
+
+    // The backend stores the results and says who a player is; offline, nothing is stored and
+    // every player counts as announced.
+    BackendClientSettings backendSettings;
+    backendSettings.url = settings.settings.backendUrl;
+    backendSettings.titleId = settings.settings.titleId;
+    backendSettings.secretKey = settings.settings.secretKey;
+    std::unique_ptr<BackendClient> backendClient;
+    std::unique_ptr<BackendMatchStore> store;
+    if (options.offline) {
+        log::Debug("Offline: results are not stored and players are not checked");
+    } else {
+        backendClient = std::make_unique<BackendClient>(scheduler, backendSettings);
+        store = std::make_unique<BackendMatchStore>(scheduler, *backendClient);
+    }
+    PlayerAdmission admission(store.get());
+
+    bool quit = false;
+    GameManagerNetwork host(scene, Player::Link(network), [&quit] { quit = true; });
+    GameManager manager(gameData, scheduler, host, store.get(), settings.settings.mainTime,
+                        settings.settings.reserveTime);
+    host.Attach(manager);
+    PlayerScene players{gameData,
+                        scheduler,
+                        network,
+                        nullptr,
+                        nullptr,
+                        &admission,
+                        [&manager](const MatchPlayer& p) { manager.OnPlayerStopped(p); },
+                        {}};
+    Player::InstallFactory(players);
+    const net::Subscription connected =
+        Player::OnNewPlayerConnected().Subscribe([&manager] { manager.OnNewPlayerConnected(); });
+
+    // The headless server listens by itself, before the scene reports it ready.
+    if (!network.StartServer(options.address, options.port))
+        return 1;
+    log::Debug("listening " + std::to_string(network.ServerPort()));
+    std::unique_ptr<HttpServerAgent> agent;
+    if (!options.agentUrl.empty())
+        agent = std::make_unique<HttpServerAgent>(scheduler, options.agentUrl, options.serverId,
+                                                  network.ServerPort());
+    ClientServerManager clientServerManager(gameData.gamePlayParameters, network, true,
+                                            agent.get());
+    clientServerManager.OnSceneStarted();
+
+    net::RunMainLoop(scheduler, network, [&] { return !quit && !stopRequested.load(); });
+    network.StopServer();
+    host.Detach();
+    return 0;
+}
+
+}  // namespace chess::match_server
