@@ -7,6 +7,7 @@
 #include "backend/accounts/mailer.h"
 #include "backend/api/api_context.h"
 #include "backend/api/http_helpers.h"
+#include "backend/api/multiplayer.h"
 #include "backend/api/routes.h"
 #include "backend/store/store.h"
 #include "platform/log/log.h"
@@ -67,12 +68,14 @@ struct Service::Parts {
         : store(OpenStore(settings.db, settings.DbPool())),
           mailer(settings.smtp, *store),
           ctx(settings, *store, mailer, clock ? std::move(clock) : UnixSeconds),
-          server(settings.listenBacklog) {}
+          server(settings.listenBacklog),
+          multiplayer(std::make_unique<Multiplayer>(ctx)) {}
 
     std::unique_ptr<Store> store;
     Mailer mailer;
     ApiContext ctx;
     TunedServer server;
+    std::unique_ptr<Multiplayer> multiplayer;
 };
 
 Service::Service(const Settings& settings, std::function<int64_t()> clock)
@@ -125,6 +128,10 @@ Service::Service(const Settings& settings, std::function<int64_t()> clock)
     AddFriendRoutes(server, ctx);
     AddServerRoutes(server, ctx);
     AddResetPageRoutes(server, ctx);
+    AddMatchmakingRoutes(server, *parts_->multiplayer);
+    AddLobbyRoutes(server, *parts_->multiplayer);
+    AddAllocationRoutes(server, *parts_->multiplayer);
+    AddBalanceRoutes(server, *parts_->multiplayer);
 }
 
 Service::~Service() = default;
@@ -134,7 +141,10 @@ int Service::Bind() {
     int port = 0;
     if (!SplitListen(parts_->ctx.settings.listen, host, port))
         return -1;
-    return parts_->server.BindTo(host, port);
+    const int bound = parts_->server.BindTo(host, port);
+    if (bound > 0)
+        parts_->multiplayer->Start(bound);
+    return bound;
 }
 
 void Service::Run() {

@@ -98,6 +98,43 @@ const std::vector<Option>& Options() {
         Smtp("smtp-user", "mail server user", &SmtpSettings::user),
         Smtp("smtp-password", "mail server password", &SmtpSettings::password, true),
         Smtp("mail-from", "sender address of recovery mails", &SmtpSettings::from),
+        Text("matchmaking-queue", "name of the matchmaking queue", &Settings::matchmakingQueue),
+        Text("matchmaking-build", "match-server build started for each queue match",
+             &Settings::matchmakingBuild),
+        Number("match-rate-band", "rating difference the queue accepts at once",
+               &Settings::matchRateBand, 0, 100000),
+        Number("match-rate-band-growth", "accepted difference added per second waited",
+               &Settings::matchRateBandGrowth, 0, 100000),
+        Number("match-rate-band-max", "largest accepted rating difference",
+               &Settings::matchRateBandMax, 0, 100000),
+        Number("match-max-latency", "highest latency (ms) in a region both players name",
+               &Settings::matchMaxLatency, 0, 100000),
+        Number("matchmaking-interval-ms", "milliseconds between pairing steps",
+               &Settings::matchmakingIntervalMs, 10, 60000),
+        Number("lobby-lifetime-seconds", "seconds a lobby lives after its last update",
+               &Settings::lobbyLifetimeSeconds, 10, 7 * 24 * 3600),
+        Text("match-server-builds",
+             "BUILD=PROGRAM,... (default: default=chess-match-server "
+             "beside chess-backend)",
+             &Settings::matchServerBuilds),
+        Text("match-server-address", "IPv4 address players reach match servers on",
+             &Settings::matchServerAddress),
+        Text("match-server-ports", "port range of match servers, FIRST-LAST",
+             &Settings::matchServerPorts),
+        Text("match-server-region", "region of this host's match servers",
+             &Settings::matchServerRegion),
+        Number("match-server-max", "match servers running at once", &Settings::matchServerMax, 1,
+               10000),
+        Number("match-server-ready-seconds", "seconds a started server has to report ready",
+               &Settings::matchServerReadySeconds, 1, 600),
+        Number("match-server-pool", "started, ready servers kept waiting (0: none)",
+               &Settings::matchServerPool, 0, 1000),
+        Text("agent-url", "URL match servers report ready to (default: from listen)",
+             &Settings::agentUrl),
+        Text("balance-dir", "folder of the served balance tables (default: DATA_DIR/balance)",
+             &Settings::balanceDir),
+        Text("admin-key", "key of balance-table uploads (empty: uploads are refused)",
+             &Settings::adminKey, true),
         {"log-requests", "log one line per request (true or false)", false,
          [](Settings& s, const std::string& v) {
              if (v != "true" && v != "false")
@@ -219,6 +256,7 @@ SettingsLoad LoadSettings(const std::vector<std::string>& args,
     load.settings = Settings::Defaults();
     const std::string dataDir = DataDirectory(environment);
     load.settings.db = "sqlite:" + dataDir + "/backend.sqlite";
+    load.settings.balanceDir = dataDir + "/balance";
 
     // Arguments first into a list, so the settings file they name is read before them.
     std::vector<std::pair<std::string, std::string>> fromArgs;

@@ -34,6 +34,25 @@ struct Settings {
     int newPlayerRateMax = 1500;
     SmtpSettings smtp;
     bool logRequests = false;
+    // Queue, lobbies, match servers and balance tables (backend/API.md).
+    std::string matchmakingQueue = "DefaultQueue";
+    std::string matchmakingBuild = "default";
+    int matchRateBand = 100;       // rating difference accepted at once
+    int matchRateBandGrowth = 10;  // added per second the older ticket has waited
+    int matchRateBandMax = 1000;
+    int matchMaxLatency = 250;  // milliseconds, in a region both tickets name
+    int matchmakingIntervalMs = 500;
+    int lobbyLifetimeSeconds = 1800;
+    std::string matchServerBuilds;  // "BUILD=PROGRAM,..."; default: chess-match-server beside us
+    std::string matchServerAddress = "127.0.0.1";
+    std::string matchServerPorts = "7800-7999";
+    std::string matchServerRegion = "EastUs";
+    int matchServerMax = 128;
+    int matchServerReadySeconds = 20;
+    int matchServerPool = 2;
+    std::string agentUrl;    // where servers report ready; empty: http:// and the bound listen
+    std::string balanceDir;  // default: DATA_DIR/balance
+    std::string adminKey;    // uploads of balance tables; empty: uploads are off
 
     // The defaults above with the data directory's database and the shared defaults.
     static Settings Defaults();

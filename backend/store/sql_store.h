@@ -72,6 +72,37 @@ class SqlStore final : public Store {
                           int64_t now) override;
     bool IsSessionMember(const std::string& sessionId, const std::string& accountId) override;
 
+    // Queue, lobbies and match servers: sql_store_matchmaking.cpp, sql_store_lobbies.cpp,
+    // sql_store_servers.cpp.
+    void CreateTicket(const TicketRecord& ticket) override;
+    std::optional<TicketRecord> FindTicket(const std::string& ticketId) override;
+    int64_t CancelTickets(const std::string& queueName, const std::string& entityId) override;
+    std::vector<std::pair<TicketRecord, TicketRecord>> ReservePairs(
+        const std::string& queueName, int64_t now, int64_t staleBefore, const PairingRule& rule,
+        const std::function<std::string()>& newMatchId) override;
+    bool CompleteMatch(const MatchRecord& match, int64_t now) override;
+    void ReleasePair(const std::string& matchId) override;
+    std::optional<MatchRecord> FindMatch(const std::string& matchId) override;
+    bool CreateLobby(const LobbyRecord& lobby) override;
+    std::vector<LobbyRecord> FindLobbies(const std::vector<LobbyCondition>& conditions,
+                                         int64_t now, int64_t limit) override;
+    std::optional<LobbyRecord> GetLobby(const std::string& lobbyId, int64_t now) override;
+    JoinResult JoinLobby(const std::string& connectionString, const LobbyMember& member,
+                         int64_t now, std::string& lobbyId) override;
+    LobbyUpdateResult UpdateLobby(const std::string& lobbyId, const std::string& entityId,
+                                  const std::map<std::string, std::string>& data,
+                                  const std::optional<std::string>& newOwner, size_t maxKeys,
+                                  int64_t now, int64_t expiresAt) override;
+    bool LeaveLobby(const std::string& lobbyId, const std::string& entityId) override;
+    int64_t DeleteExpiredLobbies(int64_t now) override;
+    bool InsertServer(const ServerRecord& server) override;
+    void SetServerPid(const std::string& serverId, int64_t pid) override;
+    bool MarkServerReady(const std::string& serverId) override;
+    std::optional<ServerRecord> FindServer(const std::string& serverId) override;
+    std::optional<ServerRecord> FindServerBySession(const std::string& sessionId) override;
+    bool AssignSession(const std::string& serverId, const std::string& sessionId) override;
+    void DeleteServer(const std::string& serverId) override;
+
   private:
     std::unique_ptr<Database> database_;
 };

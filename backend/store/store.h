@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/store/multiplayer_store.h"
 #include "backend/store/records.h"
 
 namespace chess::backend {
@@ -23,7 +24,7 @@ enum class LinkResult { Linked, TakenByAnotherAccount };
 enum class EmailLoginResult { Added, EmailTaken, AccountHasEmail };
 enum class FriendResult { Added, AlreadyFriends, TooManyFriends };
 
-class Store {
+class Store : public MultiplayerStore {
   public:
     virtual ~Store() = default;
 

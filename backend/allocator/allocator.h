@@ -1,0 +1,111 @@
+#pragma once
+// Starts and keeps this host's match servers. An allocation gives a session a ready server:
+// one from the warm pool when there is one, or a new process on a free port of the range,
+// which has a bounded time to report ready through the agent endpoint. Servers that exit are
+// reaped; at most `maxServers` run at once; stopping the allocator stops them all.
+//
+// What any backend process must see (the server's state, its port, its session) is in the
+// store; only the child processes themselves belong to the process that started them.
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backend/store/multiplayer_store.h"
+
+namespace chess::backend {
+
+struct AllocatorSettings {
+    std::map<std::string, std::string> builds;  // build id -> program
+    std::string address = "127.0.0.1";          // what players connect to
+    std::string region = "EastUs";
+    std::string agentUrl;  // servers POST {agentUrl}/servers/{id}/state
+    int firstPort = 7800;
+    int lastPort = 7999;
+    int maxServers = 128;
+    int readySeconds = 20;
+    int poolSize = 0;
+    std::string poolBuild = "default";
+};
+
+// Parses "BUILD=PROGRAM,BUILD=PROGRAM"; false when an entry has no "=" or a bad build id.
+bool ParseBuilds(const std::string& text, std::map<std::string, std::string>& builds);
+// Parses "FIRST-LAST" within 1024..65535.
+bool ParsePortRange(const std::string& text, int& first, int& last);
+
+enum class AllocationFailure {
+    None,
+    UnknownBuild,
+    RegionUnavailable,
+    SessionTaken,
+    TooManyServers,
+    NoFreePort,
+    StartFailed,
+    NotReady,
+};
+
+struct AllocationResult {
+    AllocationFailure failure = AllocationFailure::None;
+    ServerRecord server;  // when there is no failure
+};
+
+class Allocator {
+  public:
+    Allocator(AllocatorSettings settings, MultiplayerStore& store, std::function<int64_t()> now);
+    ~Allocator();
+    Allocator(const Allocator&) = delete;
+    Allocator& operator=(const Allocator&) = delete;
+
+    // Starts the reaper and, with a pool size above 0, the pool keeper. The agent URL must be
+    // known by then.
+    void Start(const std::string& agentUrl);
+
+    // Blocks until the session has a ready server or the allocation failed.
+    AllocationResult Allocate(const std::string& sessionId, const std::string& buildId,
+                              const std::vector<std::string>& preferredRegions);
+
+    // The agent endpoint took a ready report: wake whoever waits for that server.
+    void OnReadyReported();
+
+    // Processes this allocator has running (starting, pooled or serving).
+    size_t RunningCount();
+    size_t StandbyCount();
+
+    const AllocatorSettings& GetSettings() const { return settings_; }
+
+  private:
+    struct Child {
+        pid_t pid = -1;
+        int port = 0;
+        std::string buildId;
+        bool ready = false;
+        bool pooled = false;  // ready and without a session
+    };
+
+    AllocationResult StartServer(const std::string& buildId,
+                                 const std::optional<std::string>& sessionId, bool forPool);
+    std::optional<int> ReservePort(std::unique_lock<std::mutex>& lock, ServerRecord& record);
+    void ReapLoop();
+    void PoolLoop();
+    void Forget(const std::string& serverId);
+
+    AllocatorSettings settings_;
+    MultiplayerStore& store_;
+    std::function<int64_t()> now_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::string, Child> children_;  // by server id
+    int nextPort_ = 0;
+    bool stopping_ = false;
+    std::thread reaper_;
+    std::thread pool_;
+};
+
+}  // namespace chess::backend

@@ -1,0 +1,28 @@
+#pragma once
+// One match-server process: started from an argument vector (never through a shell) in a
+// process group of its own, so that stopping it also stops anything it started.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace chess::backend {
+
+// Starts `argv[0]` with the arguments; stdin and stdout/stderr go to /dev/null. Answers the
+// process id, or -1 when it cannot be started.
+pid_t StartProcess(const std::vector<std::string>& argv);
+
+// Whether the process has ended; reaps it when it has. Never blocks.
+bool HasExited(pid_t pid);
+
+// Kills the process group and reaps its leader. Blocks until the leader is gone.
+void KillAndReap(pid_t pid);
+
+// Asks the group to stop (SIGTERM), waits up to `graceMs` for the leader, then kills it.
+void StopAndReap(pid_t pid, int graceMs);
+
+// Whether a UDP socket can bind the port on every interface right now.
+bool IsUdpPortFree(int port);
+
+}  // namespace chess::backend

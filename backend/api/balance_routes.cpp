@@ -1,0 +1,58 @@
+// The balance tables in the spreadsheet service's export form, and the operator's upload.
+#include "backend/accounts/crypto.h"
+#include "backend/api/balance_tables.h"
+#include "backend/api/multiplayer.h"
+#include "platform/log/log.h"
+
+namespace chess::backend {
+
+namespace {
+
+constexpr size_t kTableMax = 256 * 1024;
+
+void Export(Multiplayer& mp, const httplib::Request& req, httplib::Response& res) {
+    const std::string sheetId = req.matches[1];
+    if (req.get_param_value("format") != "csv")
+        return InvalidParameter(res, "format (only csv)");
+    const auto text = ReadBalanceTable(BalanceFolder(mp.ctx.settings.balanceDir), sheetId);
+    if (!text)
+        return SendError(res, {404, "SheetNotFound", "No table has this sheet id."});
+    res.status = 200;
+    res.set_content(*text, "text/csv; charset=utf-8");
+}
+
+// A table is text: a NUL byte means the upload is something else.
+bool IsTableText(const std::string& text) {
+    return text.find('\0') == std::string::npos;
+}
+
+void Upload(Multiplayer& mp, const httplib::Request& req, httplib::Response& res) {
+    const std::string& key = mp.ctx.settings.adminKey;
+    if (key.empty() || mp.ctx.settings.balanceDir.empty()) {
+        return SendError(res, {403, "UploadsOff", "Table uploads are off on this backend."});
+    }
+    if (!SecretEquals(req.get_header_value("X-Admin-Key"), key)) {
+        log::Debug("Balance table upload refused: wrong admin key");
+        return SendError(res, {401, "WrongAdminKey", "The admin key is missing or wrong."});
+    }
+    const std::string sheetId = req.matches[1];
+    if (!IsBalanceSheetId(sheetId))
+        return SendError(res, {404, "SheetNotFound", "No table has this sheet id."});
+    if (req.body.size() > kTableMax || !IsTableText(req.body))
+        return InvalidParameter(res, "table text");
+    if (!WriteBalanceTable(mp.ctx.settings.balanceDir, sheetId, req.body)) {
+        log::Debug("Balance table upload failed: cannot write the table");
+        return SendError(res, {500, "InternalError", "The table could not be written."});
+    }
+    log::Debug("Balance table replaced: " + sheetId);
+    SendJson(res, {{"sheetId", sheetId}, {"bytes", req.body.size()}});
+}
+
+}  // namespace
+
+void AddBalanceRoutes(httplib::Server& server, Multiplayer& mp) {
+    server.Get(R"(/spreadsheets/d/([A-Za-z0-9_-]{1,64})/export)", Bind(mp, Export));
+    server.Put(R"(/v1/admin/balance/([A-Za-z0-9_-]{1,64}))", Bind(mp, Upload));
+}
+
+}  // namespace chess::backend

@@ -1,0 +1,117 @@
+#include "backend/api/multiplayer.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "backend/api/balance_tables.h"
+
+namespace chess::backend {
+
+namespace {
+
+// chess-match-server beside the running program (both are built into one folder).
+std::string DefaultMatchServer() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "chess-match-server";
+    return (self.parent_path() / "chess-match-server").string();
+}
+
+AllocatorSettings ToAllocatorSettings(const Settings& s) {
+    AllocatorSettings out;
+    const std::string builds =
+        s.matchServerBuilds.empty() ? "default=" + DefaultMatchServer() : s.matchServerBuilds;
+    if (!ParseBuilds(builds, out.builds))
+        throw std::runtime_error("match-server-builds: expected BUILD=PROGRAM,...");
+    if (!ParsePortRange(s.matchServerPorts, out.firstPort, out.lastPort))
+        throw std::runtime_error("match-server-ports: expected FIRST-LAST within 1024-65535");
+    out.address = s.matchServerAddress;
+    out.region = s.matchServerRegion;
+    out.maxServers = s.matchServerMax;
+    out.readySeconds = s.matchServerReadySeconds;
+    out.poolSize = s.matchServerPool;
+    out.poolBuild = s.matchmakingBuild;
+    return out;
+}
+
+MatcherSettings ToMatcherSettings(const Settings& s) {
+    MatcherSettings out;
+    out.queueName = s.matchmakingQueue;
+    out.buildId = s.matchmakingBuild;
+    out.pairing = {s.matchRateBand, s.matchRateBandGrowth, s.matchRateBandMax, s.matchMaxLatency};
+    out.intervalMs = s.matchmakingIntervalMs;
+    out.staleSeconds = s.matchServerReadySeconds + 30;
+    return out;
+}
+
+std::string AgentUrl(const Settings& s, int boundPort) {
+    if (!s.agentUrl.empty())
+        return s.agentUrl;
+    std::string host = s.listen.substr(0, s.listen.rfind(':'));
+    if (host.empty() || host == "0.0.0.0" || host == "[::]")
+        host = "127.0.0.1";
+    return "http://" + host + ":" + std::to_string(boundPort) + "/v1/agent";
+}
+
+}  // namespace
+
+Multiplayer::Multiplayer(ApiContext& context)
+    : ctx(context),
+      allocator(std::make_unique<Allocator>(ToAllocatorSettings(context.settings), context.store,
+                                            context.now)),
+      matcher(std::make_unique<Matcher>(ToMatcherSettings(context.settings), context.store,
+                                        *allocator, context.now)) {
+    SeedBalanceTables(context.settings.balanceDir);
+}
+
+Multiplayer::~Multiplayer() {
+    // The matcher uses the allocator: it stops first.
+    matcher.reset();
+    allocator.reset();
+}
+
+void Multiplayer::Start(int boundPort) {
+    allocator->Start(AgentUrl(ctx.settings, boundPort));
+    matcher->Start();
+}
+
+std::optional<EntityCaller> AuthorizeEntity(ApiContext& ctx, const httplib::Request& req,
+                                            httplib::Response& res, const json& entity) {
+    const auto caller = Authorize(ctx, req, res, Allow::PlayerOnly);
+    if (!caller)
+        return std::nullopt;
+    if (!entity.is_object() || !entity.contains("id") || !entity["id"].is_string() ||
+        entity.value("type", "") != kEntityType) {
+        InvalidParameter(res, "entity");
+        return std::nullopt;
+    }
+    const auto account = ctx.store.FindAccount(caller->accountId);
+    if (!account || account->entityId != entity["id"].get<std::string>()) {
+        SendError(res, {403, "Forbidden", "A player may only act for its own entity."});
+        return std::nullopt;
+    }
+    return EntityCaller{account->accountId, account->entityId};
+}
+
+json EntityJson(const std::string& entityId) {
+    return {{"id", entityId}, {"type", kEntityType}};
+}
+
+const json* EntityOf(const json& body, const char* member) {
+    const auto found = body.find(member);
+    if (found == body.end() || !found->is_object())
+        return nullptr;
+    const auto entity = found->find("entity");
+    return entity == found->end() ? nullptr : &*entity;
+}
+
+httplib::Server::Handler Bind(Multiplayer& mp, MultiplayerHandler handler) {
+    return [&mp, handler](const httplib::Request& req, httplib::Response& res) {
+        handler(mp, req, res);
+    };
+}
+
+}  // namespace chess::backend

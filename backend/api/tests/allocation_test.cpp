@@ -1,0 +1,165 @@
+// Match-server allocation on both stores: a ready server answers with its address, port and
+// session; unknown builds, a full port range and a server that never reports ready fail with
+// an error and leave no process behind; the warm pool hands out servers it started before;
+// exited servers are reaped; stopping the backend stops its servers.
+#include "backend/api/tests/multiplayer_fixture.h"
+
+namespace chess::backend {
+namespace {
+
+using AllocationTest = MultiplayerTest;
+
+TEST_P(AllocationTest, ReadyServerAnswersItsAddressPortAndSession) {
+    const Player alice = NewDevicePlayer("al-alice");
+    const Answer answer = RequestServer(Auth(alice), "11111111-2222-4333-8444-555555555555");
+    ASSERT_EQ(answer.status, 200) << answer.body.dump();
+    EXPECT_EQ(answer.body["ipv4Address"], "127.0.0.1");
+    EXPECT_EQ(answer.body["sessionId"], "11111111-2222-4333-8444-555555555555");
+    const int port = answer.body["ports"][0]["num"];
+    EXPECT_GE(port, firstPort_);
+    EXPECT_LE(port, lastPort_);
+    EXPECT_EQ(RunningFakeServers(), 2);  // the script and its sleep
+    EXPECT_TRUE(service_->GetStore().IsSessionMember("11111111-2222-4333-8444-555555555555",
+                                                     alice.accountId));
+    // The same player asking again gets the same server; anyone else is refused.
+    const Answer again = RequestServer(Auth(alice), "11111111-2222-4333-8444-555555555555");
+    EXPECT_EQ(again.body["serverId"], answer.body["serverId"]);
+    const Player bob = NewDevicePlayer("al-bob");
+    EXPECT_EQ(RequestServer(Auth(bob), "11111111-2222-4333-8444-555555555555").status, 409);
+    EXPECT_EQ(RunningFakeServers(), 2);
+}
+
+TEST_P(AllocationTest, RefusalsStartNothing) {
+    const Player alice = NewDevicePlayer("al-refusals");
+    struct Case {
+        const char* what;
+        std::string build;
+        json regions;
+        int status;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"unknown build", "nope", json::array({"EastUs"}), 400, "UnknownBuild"},
+        {"build id that is no name", "../bin/sh", json::array({"EastUs"}), 400, "InvalidParameter"},
+        {"no server in the regions", "default", json::array({"WestEurope"}), 400,
+         "RegionUnavailable"},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = RequestServer(Auth(alice), "session-x", c.build, c.regions);
+        EXPECT_EQ(answer.status, c.status) << c.what;
+        EXPECT_EQ(answer.error(), c.error) << c.what;
+    }
+    EXPECT_EQ(RequestServer({}, "session-x").status, 401);
+    EXPECT_EQ(RunningFakeServers(), 0);
+}
+
+TEST_P(AllocationTest, ServerThatNeverReportsReadyFailsAndLeavesNoProcess) {
+    const Player alice = NewDevicePlayer("al-silent");
+    const Answer answer = RequestServer(Auth(alice), "silent-session", "silent");
+    EXPECT_EQ(answer.status, 504);
+    EXPECT_EQ(answer.error(), "ServerNotReady");
+    EXPECT_EQ(RunningFakeServers(), 0);
+    // The slot and the session are free again.
+    EXPECT_EQ(RequestServer(Auth(alice), "silent-session").status, 200);
+}
+
+TEST_P(AllocationTest, AgentReportsNeedTheServersIdAndPort) {
+    const Player alice = NewDevicePlayer("al-agent");
+    const Answer answer = RequestServer(Auth(alice), "agent-session");
+    ASSERT_EQ(answer.status, 200);
+    const std::string path =
+        "/v1/agent/servers/" + answer.body["serverId"].get<std::string>() + "/state";
+    const int port = answer.body["ports"][0]["num"];
+    EXPECT_EQ(Post(path, {{"state", "StandingBy"}, {"port", port + 1}}).status, 404);
+    EXPECT_EQ(Post("/v1/agent/servers/" + std::string(64, 'a') + "/state",
+                   {{"state", "StandingBy"}, {"port", port}})
+                  .status,
+              404);
+    EXPECT_EQ(Post(path, {{"state", "Exploding"}, {"port", port}}).status, 400);
+    EXPECT_EQ(Post(path, {{"state", "StandingBy"}, {"port", port}}).status, 200);
+}
+
+TEST_P(AllocationTest, ExitedServersAreReapedAndStoppingEndsTheRest) {
+    const Player alice = NewDevicePlayer("al-reap");
+    const Answer first = RequestServer(Auth(alice), "reap-1");
+    const Answer second = RequestServer(Auth(alice), "reap-2");
+    ASSERT_EQ(first.status, 200);
+    ASSERT_EQ(second.status, 200);
+    const auto record = service_->GetStore().FindServerBySession("reap-1");
+    ASSERT_TRUE(record);
+    ASSERT_GT(record->pid, 1);
+    kill(static_cast<pid_t>(-record->pid), SIGKILL);
+    for (int i = 0; i < 200 && service_->GetStore().FindServerBySession("reap-1"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(service_->GetStore().FindServerBySession("reap-1"));
+    EXPECT_EQ(RunningFakeServers(), 2);
+    service_->Stop();
+    thread_.join();
+    service_.reset();
+    EXPECT_EQ(RunningFakeServers(), 0);
+}
+
+CHESS_API_STORES(AllocationTest);
+
+// Two ports and at most three servers: the third request finds the range full.
+class SmallRangeTest : public MultiplayerTest {
+  protected:
+    int PortCount() const override { return 2; }
+};
+
+TEST_P(SmallRangeTest, FullPortRangeIsAnErrorAndStartsNothing) {
+    const Player alice = NewDevicePlayer("al-full");
+    EXPECT_EQ(RequestServer(Auth(alice), "full-1").status, 200);
+    EXPECT_EQ(RequestServer(Auth(alice), "full-2").status, 200);
+    const Answer full = RequestServer(Auth(alice), "full-3");
+    EXPECT_EQ(full.status, 503);
+    EXPECT_EQ(full.error(), "NoServerAvailable");
+    EXPECT_EQ(RunningFakeServers(), 4);
+}
+
+CHESS_API_STORES(SmallRangeTest);
+
+class BoundedServersTest : public MultiplayerTest {
+  protected:
+    void ConfigureMore(Settings& settings) override { settings.matchServerMax = 1; }
+};
+
+TEST_P(BoundedServersTest, ServersBeyondTheBoundAreRefused) {
+    const Player alice = NewDevicePlayer("al-bound");
+    EXPECT_EQ(RequestServer(Auth(alice), "bound-1").status, 200);
+    const Answer refused = RequestServer(Auth(alice), "bound-2");
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.error(), "NoServerAvailable");
+    EXPECT_EQ(RunningFakeServers(), 2);
+}
+
+CHESS_API_STORES(BoundedServersTest);
+
+class WarmPoolTest : public MultiplayerTest {
+  protected:
+    void ConfigureMore(Settings& settings) override { settings.matchServerPool = 2; }
+};
+
+TEST_P(WarmPoolTest, AllocationTakesAServerStartedBeforeAndThePoolRefills) {
+    for (int i = 0; i < 250 && RunningFakeServers() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(RunningFakeServers(), 4);
+    std::set<int> pooled;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string cmdline = test::ReadText(entry.path().string() + "/cmdline");
+        if (cmdline.starts_with("sleep"))
+            pooled.insert(std::atoi(cmdline.c_str() + cmdline.find("600.") + 4));
+    }
+    const Player alice = NewDevicePlayer("al-pool");
+    const Answer answer = RequestServer(Auth(alice), "pool-session");
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_TRUE(pooled.contains(answer.body["ports"][0]["num"].get<int>()));
+    for (int i = 0; i < 250 && RunningFakeServers() < 6; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(RunningFakeServers(), 6);
+}
+
+CHESS_API_STORES(WarmPoolTest);
+
+}  // namespace
+}  // namespace chess::backend

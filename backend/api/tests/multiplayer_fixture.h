@@ -1,0 +1,106 @@
+#pragma once
+// The API fixture with the multiplayer settings of the tests: match servers are the stand-in
+// script beside this file (it reports ready like chess-match-server; its "silent" name never
+// does), a small port range, no warm pool unless a test asks, and quick pairing steps.
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "backend/api/tests/api_fixture.h"
+#include "backend/store/store.h"
+
+namespace chess::backend {
+
+inline std::string FakeServerPath(const char* name) {
+    return (std::filesystem::path(__FILE__).parent_path() / name).string();
+}
+
+class MultiplayerTest : public ApiTest {
+  protected:
+    void Configure(Settings& settings) override {
+        settings.matchServerBuilds = "default=" + FakeServerPath("fake_match_server.sh") +
+                                     ",silent=" + FakeServerPath("silent_match_server.sh");
+        firstPort_ = 20000 + (getpid() % 400) * 100;
+        lastPort_ = firstPort_ + PortCount() - 1;
+        settings.matchServerPorts = std::to_string(firstPort_) + "-" + std::to_string(lastPort_);
+        settings.matchServerPool = 0;
+        settings.matchServerReadySeconds = 2;
+        settings.matchmakingIntervalMs = 20;
+        ConfigureMore(settings);
+    }
+    virtual void ConfigureMore(Settings&) {}
+    virtual int PortCount() const { return 50; }
+
+    static json Entity(const Player& player) {
+        return {{"id", player.entityId}, {"type", "title_player_account"}};
+    }
+
+    Answer CreateTicket(const Player& player, int rate, int giveUp = 120,
+                        const std::string& region = "EastUs") {
+        return Post("/v1/matchmaking/tickets",
+                    {{"queueName", "DefaultQueue"},
+                     {"giveUpAfterSeconds", giveUp},
+                     {"creator",
+                      {{"entity", Entity(player)},
+                       {"attributes",
+                        {{"Latencies", json::array({{{"region", region}, {"latency", 100}}})},
+                         {"Rates", rate}}}}}},
+                    Auth(player));
+    }
+    Answer RequestServer(const httplib::Headers& auth, const std::string& session,
+                         const std::string& build = "default",
+                         json regions = json::array({"EastUs"})) {
+        return Post("/v1/multiplayer/servers",
+                    {{"sessionId", session}, {"preferredRegions", regions}, {"buildId", build}},
+                    auth);
+    }
+    Answer GetTicket(const Player& player, const std::string& ticketId) {
+        return Get("/v1/matchmaking/queues/DefaultQueue/tickets/" + ticketId, Auth(player));
+    }
+
+    // Polls until the ticket leaves "WaitingForMatch" or `tries` polls of 20 ms have passed.
+    Answer AwaitTicket(const Player& player, const std::string& ticketId, int tries = 250) {
+        Answer answer;
+        for (int i = 0; i < tries; ++i) {
+            answer = GetTicket(player, ticketId);
+            if (answer.body.value("status", "") != "WaitingForMatch")
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return answer;
+    }
+
+    // How many stand-in processes (scripts and their sleeps) of this test's port range run.
+    int RunningFakeServers() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::string cmdline = test::ReadText(entry.path().string() + "/cmdline");
+            std::vector<std::string> args;
+            for (size_t start = 0; start < cmdline.size();) {
+                const size_t end = cmdline.find('\0', start);
+                args.push_back(cmdline.substr(start, end - start));
+                start = end == std::string::npos ? cmdline.size() : end + 1;
+            }
+            int port = 0;
+            if (args.size() >= 2 && args[0] == "sleep" && args[1].starts_with("600.")) {
+                port = std::atoi(args[1].c_str() + 4);
+            } else if (args.size() >= 4 && args[1].find("match_server.sh") != std::string::npos &&
+                       args[2] == "--port") {
+                port = std::atoi(args[3].c_str());
+            }
+            if (port >= firstPort_ && port <= lastPort_)
+                ++count;
+        }
+        return count;
+    }
+
+    int firstPort_ = 0;
+    int lastPort_ = 0;
+};
+
+}  // namespace chess::backend

@@ -1,0 +1,1 @@
+fake_match_server.sh
