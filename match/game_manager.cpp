@@ -3,20 +3,12 @@
 
 #include <chrono>
 
+#include "match/player.h"
 #include "platform/log/log.h"
 
 namespace chess {
 
 namespace {
-
-// Each kind repeated by its count, in the record's order (not shuffled).
-std::vector<PieceType> SquadAsList(const PiecesAmount& amount) {
-    std::vector<PieceType> list;
-    for (const auto& [kind, count] : amount.pieceTypeAmount)
-        for (int i = 0; i < count; ++i)
-            list.push_back(kind);
-    return list;
-}
 
 int64_t SystemMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -121,9 +113,9 @@ void GameManager::TutorialInit(TutorialStage _tutorialStage) {
     const TutorialStageParameters* stage =
         gameData_.allTutorialStagesParameters.allTutorialStagesParameters.get(_tutorialStage);
     if (stage && stage->playerSquad) {
-        whiteSquad = SquadAsList(*stage->playerSquad);
+        whiteSquad = Player::SquadAsList(*stage->playerSquad);
         if (stage->aiSquad)
-            blackSquad = SquadAsList(*stage->aiSquad);
+            blackSquad = Player::SquadAsList(*stage->aiSquad);
     }
     host_.StartBoardGeneratingServerCall();
 }
