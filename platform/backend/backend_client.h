@@ -6,7 +6,7 @@
 // The session of the signed-in player lives here, in memory only: IsSignedIn tells whether
 // there is one, ForgetAllCredentials drops it. Player operations need a session; the Server*
 // operations need the developer secret key of the settings instead and act for any account.
-// An answer whose client is gone is dropped.
+// An answer whose client is gone is dropped; the scheduler must outlive the client.
 
 #include <functional>
 #include <map>
