@@ -31,6 +31,7 @@ FontSet::~FontSet() {
     for (auto& [key, font] : fonts_)
         if (font != nullptr)
             TTF_CloseFont(font);
+    FcFini();  // the window's fonts are the app's only use of fontconfig
 }
 
 const FontSet::File* FontSet::Locate(const std::string& family, bool bold) {

@@ -50,9 +50,9 @@ std::unique_ptr<Window> Window::Open(const Options& options, Ui& ui, FocusNotifi
         log::Debug(std::string("Window not opened: ") + SDL_GetError());
         return nullptr;
     }
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
-    if (w->renderer_ == nullptr)
-        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    // The first driver that works, the GPU's before the software one (SDL_RENDER_DRIVER may
+    // name one).
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
     if (w->renderer_ == nullptr) {
         log::Debug(std::string("Window not opened: ") + SDL_GetError());
         return nullptr;

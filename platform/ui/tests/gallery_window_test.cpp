@@ -28,6 +28,13 @@ namespace fs = std::filesystem;
 
 const fs::path kApp = fs::path(CHESS_BINARY_DIR) / "bin" / "chess-app";
 const fs::path kArtifacts = fs::path(CHESS_BINARY_DIR) / "artifacts";
+// The app's environment in these tests: SDL's software renderer (the same pictures on every
+// machine, no GPU driver), no sound device, and in sanitizer builds the leak report limited to
+// our own code (the X and D-Bus client libraries keep some memory for the process).
+const std::vector<std::string> kAppEnv = {
+    "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_AUDIODRIVER=dummy",
+    "LSAN_OPTIONS=suppressions=" +
+        (fs::path(CHESS_SOURCE_DIR) / "platform/ui/tests/lsan_suppressions.txt").string()};
 
 // Starts a program with extra environment entries; answers its pid (or -1).
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
@@ -115,11 +122,13 @@ int RunApp(const std::vector<std::string>& args, const std::vector<std::string>&
            const fs::path& log) {
     std::vector<std::string> all{kApp.string()};
     all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> fullEnv = kAppEnv;
+    fullEnv.insert(fullEnv.end(), env.begin(), env.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const pid_t pid = Spawn(all, env, &actions);
+    const pid_t pid = Spawn(all, fullEnv, &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (pid < 0)
         return -2;
@@ -217,7 +226,7 @@ TEST(GalleryWindowTest, ScriptedGalleryInARealWindowIsDrawnAndSaved) {
     const fs::path log = kArtifacts / "gallery_window.log";
     const int code =
         RunApp({"--gallery", "--script", script.string(), "--screenshot", first.string()},
-               {"DISPLAY=" + xvfb.Display(), "SDL_AUDIODRIVER=dummy"}, log);
+               {"DISPLAY=" + xvfb.Display()}, log);
     const std::string output = ReadAll(log);
     ASSERT_EQ(code, 0) << output;
     EXPECT_NE(output.find("Screenshot saved: " + first.string()), std::string::npos) << output;
@@ -261,7 +270,9 @@ TEST(GalleryWindowTest, MouseAndKeyboardOfTheDisplayReachTheControls) {
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string display = "DISPLAY=" + xvfb.Display();
-    const pid_t app = Spawn(all, {display, "SDL_AUDIODRIVER=dummy"}, &actions);
+    std::vector<std::string> env = kAppEnv;
+    env.push_back(display);
+    const pid_t app = Spawn(all, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_GT(app, 0);
     // Each step waits for the window to be there; the window is the app's only one.
@@ -291,8 +302,8 @@ TEST(GalleryWindowTest, HeadlessRunsTheSameScriptWithoutAWindow) {
     const fs::path script = WriteScript("gallery_headless_script.txt", WithShot(shot));
     const fs::path log = kArtifacts / "gallery_headless.log";
     // No display at all: batch mode must not need one.
-    const int code = RunApp({"--gallery", "--headless", "--script", script.string()},
-                            {"DISPLAY=", "SDL_AUDIODRIVER=dummy"}, log);
+    const int code =
+        RunApp({"--gallery", "--headless", "--script", script.string()}, {"DISPLAY="}, log);
     const std::string output = ReadAll(log);
     ASSERT_EQ(code, 0) << output;
     EXPECT_NE(output.find("Screenshot skipped in batch mode"), std::string::npos) << output;

@@ -33,8 +33,8 @@ struct SceneTest : ::testing::Test {
     Scheduler scheduler{clock};
     Ui ui{scheduler};
     Tweens tweens{scheduler};
+    std::vector<std::string> journal;  // outlives the scenes, whose controllers write to it
     Scenes scenes{ui, scheduler, /*batchMode=*/true};
-    std::vector<std::string> journal;
     int sharedRecord = 0;  // lives outside both scenes
     int menuTicks = 0;
 
