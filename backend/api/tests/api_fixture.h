@@ -55,6 +55,7 @@ class ApiTest : public ::testing::TestWithParam<std::string> {
         } else {
             settings.db = test::PgCluster::Shared().NewDatabase();
         }
+        dbUrl_ = settings.db;
         service_ = std::make_unique<Service>(settings, [this] { return now_.load(); });
         const int port = service_->Bind();
         ASSERT_GT(port, 0);
@@ -144,6 +145,7 @@ class ApiTest : public ::testing::TestWithParam<std::string> {
 
     std::atomic<int64_t> now_{1'700'000'000};
     std::filesystem::path dir_;
+    std::string dbUrl_;  // the store's URL, for a second service on the same database
     std::unique_ptr<Service> service_;
     std::thread thread_;
     std::unique_ptr<httplib::Client> client_;
