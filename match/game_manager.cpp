@@ -105,6 +105,8 @@ void GameManager::TutorialInit(TutorialStage _tutorialStage) {
     if (!players.empty())
         players[0]->gameColor = GameColor::White;
     tutorialStage = _tutorialStage;
+    // Each stage is a new board of the same match, asked for once more.
+    boardRequestedBy_.clear();
     vsAI = true;
     isFirstPlayerSynced = true;
     turnColor = GameColor::White;
@@ -132,9 +134,9 @@ void GameManager::StartBoardGenerating(net::ConnectionId sender) {
         isFirstPlayerSynced = true;
         return;
     }
-    const std::vector<MatchPlayer*> players = host_.Players();
-    const TutorialStage stage =
-        players.empty() ? TutorialStage::TutorialPassed : players[0]->tutorialStage;
+    // The stage of this board: the player's stage at the start, then each stage the tutorial
+    // moves on to (TutorialInit), while the player object keeps the stage it announced.
+    const TutorialStage stage = tutorialStage;
     const auto& formats = gameData_.allBoardFormatParameters.boardFormatParameters;
     if (stage == TutorialStage::TutorialPassed || stage == TutorialStage::Stage8x8) {
         boardFormat = BoardFormat::_8x8;
@@ -157,6 +159,8 @@ void GameManager::StartBoardGenerating(net::ConnectionId sender) {
 void GameManager::StartBoard(const std::vector<PieceType>& white,
                              const std::vector<PieceType>& black, int rows, int columns) {
     // Our own copy first, so that the first move of the AI already finds it.
+    boardLostColor_ = GameColor::Neither;
+    drawOfferedBy_.reset();
     if (board_.BothPlayersConnected(white, black, rows, columns, GameColor::White)) {
         isBoardStarted_ = true;
         board_.SetTurnColor(turnColor);

@@ -151,6 +151,7 @@ class GameManager {
     double turnStartedAt_ = 0;  // scheduler time when the current side began to move
 
     RoutineGroup routines_;  // the clock and both timers
+    RoutineHandle timeManagement_;
     RoutineHandle postEndGame_;
 };
 

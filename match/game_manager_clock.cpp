@@ -9,9 +9,10 @@ namespace chess {
 
 void GameManager::StartTimeManagement() {
     // The first tick runs at once, so its RefreshTimeUI goes out before the board.
+    timeManagement_.Stop();  // a tutorial stage played again starts its clock afresh
     if (!TimeManagementTick())
         return;
-    routines_.Add(scheduler_.Start(1.0, [this]() -> std::optional<double> {
+    timeManagement_ = routines_.Add(scheduler_.Start(1.0, [this]() -> std::optional<double> {
         if (!TimeManagementTick())
             return std::nullopt;
         return 1.0;

@@ -140,6 +140,27 @@ TEST_F(GameManagerTest, TutorialBoardsTakeTheStageSquadsAndOnlyTheFullBoardHasAC
     }
 }
 
+TEST_F(GameManagerTest, EachTutorialStageBuildsItsOwnBoardAndAReplayedStageHasOneClock) {
+    Make();
+    host.AddPlayer(1, 10).tutorialStage = TutorialStage::Stage4x8_2;
+    gm->OnNewPlayerConnected();
+    gm->StartBoardGenerating(1);
+    ASSERT_EQ(host.Count("BothPlayersConnected"), 1u);
+    const RecordedCall small = *host.Last("BothPlayersConnected");
+    // Won: the tutorial moves on to the full board in the same match, then plays it twice.
+    gm->TutorialInit(TutorialStage::Stage8x8);
+    gm->StartBoardGenerating(1);
+    EXPECT_EQ(*host.Last("BothPlayersConnected"), (RecordedCall{"BothPlayersConnected", {8, 8}}));
+    EXPECT_NE(small, *host.Last("BothPlayersConnected"));
+    gm->TutorialInit(TutorialStage::Stage8x8);
+    gm->StartBoardGenerating(1);
+    EXPECT_EQ(host.Count("BothPlayersConnected"), 3u);
+    const size_t refreshes = host.Count("RefreshTimeUI");
+    scheduler.AdvanceBy(clock, 3);
+    EXPECT_EQ(host.Count("RefreshTimeUI"), refreshes + 3) << "one clock, not two";
+    EXPECT_EQ(*host.Last("RefreshTimeUI"), (RecordedCall{"RefreshTimeUI", {6, 60, 10, 60}}));
+}
+
 // ---- Moves
 
 TEST_F(GameManagerTest, AMoveFlipsTheSideRelaysRefillsAndCounts) {
