@@ -108,7 +108,7 @@ std::optional<MatchClient::Choice> MatchClient::ChooseMove(GameColor side) {
 }
 
 void MatchClient::PlayMove(GameColor side) {
-    if (isAwaitingEcho_)
+    if (isAwaitingEcho_ || WantsToQuit())
         return;
     SendCheatBeforeMove(side);
     const std::optional<Choice> choice = ChooseMove(side);
@@ -117,6 +117,7 @@ void MatchClient::PlayMove(GameColor side) {
         return;
     }
     isAwaitingEcho_ = true;
+    ++ownMoves_;
     // The move is played here when the server relays it (the board only skips the echo of a
     // move it played itself), so a refused move leaves this board as the server's.
     endpoints_.gameManager.Send<gm::MakeServerMove>(choice->sr, choice->sc, choice->tr, choice->tc,

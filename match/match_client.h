@@ -28,6 +28,7 @@ enum class MatchCheat { None, Illegal, OutOfTurn, FalseClaim, ResignOther };
 struct MatchClientOptions {
     MatchCheat cheat = MatchCheat::None;
     bool isStopMoving = false;  // never moves, not even when the server asks
+    int quitAfterMoves = 0;     // above 0: wants to leave after that many of its own moves
     bool vsAI = false;          // also plays the AI's side when asked
     double moveDelaySeconds = 0.02;
     uint64_t seed = 1;
@@ -57,6 +58,10 @@ class MatchClient final : public BoardMatchLink {
     const std::optional<MatchResult>& result() const { return result_; }
     int movesSeen() const { return movesSeen_; }
     int randomMoveRequests() const { return randomMoveRequests_; }
+    // The client leaves the match now (quitAfterMoves reached); its program disconnects.
+    bool WantsToQuit() const {
+        return options_.quitAfterMoves > 0 && ownMoves_ >= options_.quitAfterMoves;
+    }
     // Raised once when the server's result arrives.
     std::function<void(const MatchResult&)> onGameEnd;
 
@@ -94,6 +99,7 @@ class MatchClient final : public BoardMatchLink {
     bool isEndSent_ = false;
     int movesSeen_ = 0;
     int randomMoveRequests_ = 0;
+    int ownMoves_ = 0;
     std::optional<MatchResult> result_;
     RoutineGroup routines_;
 };

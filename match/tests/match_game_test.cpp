@@ -77,9 +77,10 @@ TEST(MatchGame, AClientThatStopsMovingGetsTheRandomMoveRequestAndLosesOnTime) {
 TEST(MatchGame, APlayerWhoLeavesLosesByDisconnect) {
     MatchRig rig;
     rig.Join(40);
-    rig.Join(41, {.isStopMoving = true});  // Black waits, then leaves
+    rig.Join(41, {.quitAfterMoves = 2});  // Black leaves after its second move
     rig.StartBoards();
-    ASSERT_TRUE(rig.Pump([&] { return rig.clients[0]->client.movesSeen() >= 1; }, 0.02));
+    ASSERT_TRUE(rig.Pump([&] { return rig.clients[1]->client.WantsToQuit(); }, 0.02));
+    ASSERT_TRUE(rig.Pump([&] { return rig.clients[0]->client.movesSeen() >= 4; }, 0.02));
     rig.clients[1]->node.net.StopClient();
     ASSERT_TRUE(rig.Pump([&] { return rig.clients[0]->client.result().has_value(); }, 0.02));
     EXPECT_EQ(rig.clients[0]->client.result()->loseColor, GameColor::Black);
