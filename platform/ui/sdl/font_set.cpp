@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "platform/log/log.h"
+#include "platform/ui/text_format.h"
 
 namespace chess::ui {
 
@@ -89,6 +90,46 @@ TTF_Font* FontSet::For(const TextRun& run, CjkFlavour cjk, int pixelSize, bool b
     }
     fonts_[key] = font;
     return font;
+}
+
+}  // namespace chess::ui
+
+namespace chess::ui {
+
+std::vector<FontSet::Piece> FontSet::Pieces(const ShapedLine& line, int pixelSize, bool bold) {
+    std::vector<Piece> pieces;
+    for (const TextRun& run : line.runs) {
+        TTF_Font* own = For(run, line.cjk, pixelSize, bold);
+        // The fonts asked, in order, for a character the run's own font lacks; they shape in
+        // the run's direction.
+        std::vector<TTF_Font*> others;
+        for (Script s : {Script::Latin, Script::Cjk, Script::Devanagari, Script::Arabic}) {
+            if (s == run.script)
+                continue;
+            TextRun probe{std::string(), s, run.rightToLeft};
+            others.push_back(For(probe, line.cjk, pixelSize, bold));
+        }
+        std::vector<Piece> cut;
+        for (char32_t c : DecodeUtf8(run.text)) {
+            TTF_Font* font = own;
+            if (own != nullptr && c > 0x20 && TTF_GlyphIsProvided32(own, c) == 0) {
+                for (TTF_Font* other : others)
+                    if (other != nullptr && TTF_GlyphIsProvided32(other, c) != 0) {
+                        font = other;
+                        break;
+                    }
+            }
+            if (cut.empty() || cut.back().font != font)
+                cut.push_back({std::string(), font});
+            cut.back().text += EncodeUtf8(c);
+        }
+        // A right-to-left run shows its pieces from the right.
+        if (run.rightToLeft)
+            pieces.insert(pieces.end(), cut.rbegin(), cut.rend());
+        else
+            pieces.insert(pieces.end(), cut.begin(), cut.end());
+    }
+    return pieces;
 }
 
 }  // namespace chess::ui

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/ui/text_runs.h"
 
@@ -23,6 +24,15 @@ class FontSet {
 
     // The font for a run at a pixel size, or nullptr (logged once) when none can be opened.
     TTF_Font* For(const TextRun& run, CjkFlavour cjk, int pixelSize, bool bold);
+
+    // A line as it is drawn, left to right: its runs, cut further where the run's font lacks a
+    // character (a "…" in Arabic text), each piece with a font that has it. A character no font
+    // has stays with its run's font.
+    struct Piece {
+        std::string text;
+        TTF_Font* font = nullptr;
+    };
+    std::vector<Piece> Pieces(const ShapedLine& line, int pixelSize, bool bold);
 
   private:
     struct File {

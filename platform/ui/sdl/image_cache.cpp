@@ -3,12 +3,24 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
+
 #include "platform/log/log.h"
 
 namespace chess::ui {
 
 namespace {
 constexpr long kKeepFrames = 300;
+// The ladder of drawn sizes: each step a quarter larger than the one before.
+constexpr double kSizeStepFactor = 1.25;
+constexpr int kSmallestStep = 8;
+
+int SizeStep(int pixels) {
+    double step = kSmallestStep;
+    while (step < pixels)
+        step *= kSizeStepFactor;
+    return static_cast<int>(std::ceil(step));
+}
 }  // namespace
 
 ImageCache::~ImageCache() {
@@ -30,7 +42,10 @@ const ImageCache::Loaded* ImageCache::Get(const std::string& sprite, int boxWidt
         return nullptr;
     const std::filesystem::path file = Resolve(assets_, sprite);
     const bool svg = file.extension() == ".svg";
-    // Bitmaps do not depend on the box; SVG pictures are drawn for it.
+    // Bitmaps do not depend on the box; SVG pictures are drawn for it, at the next size of a
+    // coarse ladder, so a picture that grows or shrinks in a tween is drawn a few times only.
+    boxWidth = SizeStep(boxWidth);
+    boxHeight = SizeStep(boxHeight);
     const auto key =
         svg ? std::make_tuple(sprite, boxWidth, boxHeight) : std::make_tuple(sprite, 0, 0);
     if (auto it = cache_.find(key); it != cache_.end()) {

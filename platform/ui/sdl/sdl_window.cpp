@@ -58,6 +58,8 @@ std::unique_ptr<Window> Window::Open(const Options& options, Ui& ui, FocusNotifi
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
+    // Pictures are drawn a little larger than shown (see ImageCache) and smoothed down.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Touches arrive as touch events; the mouse events SDL would make from them are dropped.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_StopTextInput();  // on until a text field asks for it

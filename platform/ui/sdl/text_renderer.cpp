@@ -22,12 +22,10 @@ TextRenderer::~TextRenderer() {
 }
 
 int TextRenderer::MeasureLine(const std::string& line, int pixelSize, bool bold) {
-    const ShapedLine shaped = SplitRuns(line);
     int total = 0;
-    for (const TextRun& run : shaped.runs) {
-        TTF_Font* font = fonts_.For(run, shaped.cjk, pixelSize, bold);
+    for (const FontSet::Piece& piece : fonts_.Pieces(SplitRuns(line), pixelSize, bold)) {
         int w = 0, h = 0;
-        if (font != nullptr && TTF_SizeUTF8(font, run.text.c_str(), &w, &h) == 0)
+        if (piece.font != nullptr && TTF_SizeUTF8(piece.font, piece.text.c_str(), &w, &h) == 0)
             total += w;
     }
     return total;
@@ -42,13 +40,13 @@ SDL_Surface* TextRenderer::RenderLine(const std::string& line, int pixelSize, bo
     std::vector<Piece> pieces;
     int width = 0, ascent = 0, descent = 0;
     const SDL_Color white{255, 255, 255, 255};
-    for (const TextRun& run : shaped.runs) {
-        TTF_Font* font = fonts_.For(run, shaped.cjk, pixelSize, bold);
+    for (const FontSet::Piece& piece : fonts_.Pieces(shaped, pixelSize, bold)) {
+        TTF_Font* font = piece.font;
         if (font == nullptr)
             continue;
         ascent = std::max(ascent, TTF_FontAscent(font));
         descent = std::min(descent, TTF_FontDescent(font));
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.text.c_str(), white);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, piece.text.c_str(), white);
         if (s == nullptr)
             continue;
         pieces.push_back({s, TTF_FontAscent(font)});
