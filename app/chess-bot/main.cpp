@@ -1,19 +1,23 @@
+// chess-bot: a headless client of a match server, for end-to-end and load tests.
+
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
-namespace {
-
-constexpr const char* kUsage =
-    "usage: chess-bot [--help]\n"
-    "A headless client that signs in, queues or joins, and plays.\n";
-
-}  // namespace
+#include "app/chess-bot/bot.h"
+#include "app/chess-bot/bot_options.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    using namespace chess::bot;
+    const ParsedBotOptions parsed =
+        ParseBotOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.options.help) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    std::fputs(kUsage, stderr);
-    return 2;
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "chess-bot: %s\n%s", parsed.error.c_str(), kUsage);
+        return 2;
+    }
+    return RunBot(parsed.options);
 }

@@ -1,0 +1,100 @@
+#include "app/chess-bot/bot.h"
+
+#include <optional>
+
+#include "ai/ai.h"
+#include "data/game_data_loader.h"
+#include "match/ai_player_squads.h"
+#include "match/client_server_manager.h"
+#include "match/match_client.h"
+#include "match/player.h"
+#include "match/wire/remote_calls.h"
+#include "platform/log/log.h"
+#include "platform/net/network_layer.h"
+#include "platform/net/run_loop.h"
+#include "platform/schedule/clock.h"
+#include "platform/schedule/scheduler.h"
+#include "platform/tasks/task_pool.h"
+
+namespace chess::bot {
+
+namespace {
+
+// The bot's player: its name, rating and squad; a new player's rating record; no tutorial.
+void FillPlayer(const BotOptions& options, GameData& g) {
+    g.userData.displayName = options.name;
+    g.userData.rate = options.rate;
+    g.progressData = g.newPlayerProgressData;
+    g.mainData.tutorialStage = TutorialStage::TutorialPassed;
+    if (!options.squad.empty()) {
+        g.piecesInSquad = PiecesAmount{};
+        for (PieceType kind : options.squad)
+            ++g.piecesInSquad.pieceTypeAmount[kind];
+    } else {
+        g.piecesInSquad = g.defaultSquad;
+    }
+    g.piecesInStock = g.piecesInSquad;
+    GamePlayParameters& p = g.gamePlayParameters;
+    p.multiplayerMode = options.mode;
+    p.address = options.host;
+    p.port = options.port;
+}
+
+}  // namespace
+
+int RunBot(const BotOptions& options) {
+    GameData gameData;
+    LoadGameDataOrExit(gameData);
+    FillPlayer(options, gameData);
+
+    RealClock clock;
+    Scheduler scheduler(clock);
+    net::NetworkLayer network(scheduler);
+    const wire::SceneEndpoints scene = wire::AddSceneEndpoints(network);
+    TaskPool tasks(1);
+    AI ai(gameData, scheduler, tasks, options.seed);
+    AIPlayerSquads squads(ai);
+    MatchClientOptions clientOptions;
+    clientOptions.vsAI = options.mode == MultiplayerMode::GlobalvsAI;
+    clientOptions.seed = options.seed;
+    MatchClient client(gameData, scheduler, scene, clientOptions);
+
+    bool finished = false;
+    std::optional<MatchResult> result;
+    client.onGameEnd = [&](const MatchResult& r) {
+        result = r;
+        finished = true;
+    };
+    PlayerScene players{
+        gameData, scheduler, network, &squads, nullptr, nullptr, {}, [&client](const Player& p) {
+            if (!p.Object().IsOwnedHere())
+                return;
+            client.SetPlayerColor(p.Data().gameColor);
+            log::Debug("color " + std::string(ToName(p.Data().gameColor)));
+        }};
+    Player::InstallFactory(players);
+    const net::Subscription stopped = network.clientStopped.Subscribe([&] { finished = true; });
+    // The clock and the draw offers are the match screen's; a bot does not show them.
+    scene.sceneManager.On<wire::scene_manager::RefreshTimeUI>(
+        [](int32_t, int32_t, int32_t, int32_t) {});
+    scene.sceneManager.On<wire::scene_manager::OfferDrawObserver>([] {});
+    scene.sceneManager.On<wire::scene_manager::MakeDefaultDrawStatusObserver>([] {});
+    const RoutineHandle timeout = scheduler.After(options.maxSeconds, [&] {
+        log::Debug("time is up");
+        finished = true;
+    });
+    ClientServerManager clientServerManager(gameData.gamePlayParameters, network, false);
+
+    net::RunMainLoop(scheduler, network, [&] { return !finished; });
+    network.StopClient();
+    if (!result) {
+        log::Debug("no result");
+        return 1;
+    }
+    log::Debug("moves " + std::to_string(client.movesSeen()));
+    log::Debug("result " + std::string(ToName(result->loseColor)) + " " +
+               std::string(ToName(result->gameEndReason)));
+    return 0;
+}
+
+}  // namespace chess::bot

@@ -1,0 +1,119 @@
+#include "app/chess-bot/bot_options.h"
+
+#include <charconv>
+#include <optional>
+
+namespace chess::bot {
+
+const char* const kUsage =
+    "usage: chess-bot --connect HOST:PORT [--mode GlobalClient|GlobalvsAI] [--name NAME]\n"
+    "                 [--rate N] [--squad K,K,...] [--play random] [--seed N]\n"
+    "                 [--max-seconds S]\n"
+    "A client without a window: connects to a match server, announces its player (name,\n"
+    "rating, squad; the game's default squad unless given), plays random legal moves and\n"
+    "prints one line per event. Its last line at the end of a game is\n"
+    "\"result LOSECOLOR REASON\" (exit status 0); a connection that fails or stops first, or\n"
+    "a game longer than S seconds (default 900), ends it with status 1.\n";
+
+namespace {
+
+constexpr size_t kMaxSquadEntries = 8;
+
+template <typename T>
+std::optional<T> Number(const std::string& text, T low, T high) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<PieceType>> Squad(const std::string& text) {
+    std::vector<PieceType> squad;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string name =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::optional<PieceType> kind = FromName<PieceType>(name);
+        if (!kind || *kind == PieceType::Neither || squad.size() == kMaxSquadEntries)
+            return std::nullopt;
+        squad.push_back(*kind);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return squad;
+}
+
+}  // namespace
+
+ParsedBotOptions ParseBotOptions(const std::vector<std::string>& args) {
+    ParsedBotOptions parsed;
+    BotOptions& o = parsed.options;
+    auto fail = [&parsed](std::string error) {
+        parsed.error = std::move(error);
+        return parsed;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return fail("missing value after " + arg);
+        const std::string& value = args[++i];
+        if (arg == "--connect") {
+            const size_t colon = value.rfind(':');
+            const auto port = colon == std::string::npos
+                                  ? std::nullopt
+                                  : Number<uint16_t>(value.substr(colon + 1), 1, 65535);
+            if (!port || colon == 0)
+                return fail("--connect takes HOST:PORT");
+            o.host = value.substr(0, colon);
+            o.port = *port;
+        } else if (arg == "--mode") {
+            if (value == "GlobalClient")
+                o.mode = MultiplayerMode::GlobalClient;
+            else if (value == "GlobalvsAI")
+                o.mode = MultiplayerMode::GlobalvsAI;
+            else
+                return fail("--mode takes GlobalClient or GlobalvsAI");
+        } else if (arg == "--name") {
+            if (value.empty() || value.size() > 64)
+                return fail("--name takes 1 to 64 characters");
+            o.name = value;
+        } else if (arg == "--rate") {
+            const auto rate = Number<int>(value, 0, 100000);
+            if (!rate)
+                return fail("--rate takes a number from 0 to 100000");
+            o.rate = *rate;
+        } else if (arg == "--squad") {
+            const auto squad = Squad(value);
+            if (!squad)
+                return fail("--squad takes 1 to 8 piece kinds by name, separated by commas");
+            o.squad = *squad;
+        } else if (arg == "--play") {
+            if (value != "random")
+                return fail("--play takes random");
+        } else if (arg == "--seed") {
+            const auto seed = Number<uint64_t>(value, 0, UINT64_MAX);
+            if (!seed)
+                return fail("--seed takes a number");
+            o.seed = *seed;
+        } else if (arg == "--max-seconds") {
+            const auto seconds = Number<int>(value, 1, 86400);
+            if (!seconds)
+                return fail("--max-seconds takes a number from 1 to 86400");
+            o.maxSeconds = *seconds;
+        } else {
+            return fail("unknown option " + arg);
+        }
+    }
+    if (!o.help && o.host.empty())
+        return fail("--connect HOST:PORT is needed");
+    return parsed;
+}
+
+}  // namespace chess::bot

@@ -1,0 +1,33 @@
+#pragma once
+// chess-bot's command line.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/enums.h"
+
+namespace chess::bot {
+
+struct BotOptions {
+    std::string host;
+    uint16_t port = 0;
+    MultiplayerMode mode = MultiplayerMode::GlobalClient;
+    std::string name = "Bot";
+    int rate = 1500;
+    std::vector<PieceType> squad;  // empty: the game's default squad
+    uint64_t seed = 1;
+    double maxSeconds = 900;
+    bool help = false;
+};
+
+struct ParsedBotOptions {
+    BotOptions options;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedBotOptions ParseBotOptions(const std::vector<std::string>& args);
+
+extern const char* const kUsage;
+
+}  // namespace chess::bot
