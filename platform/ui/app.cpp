@@ -18,6 +18,8 @@ constexpr double kSettleLimitSeconds = 5;
 // The longest sleep while nothing is due, so work posted from other threads is not kept
 // waiting long.
 constexpr double kIdleWakeSeconds = 0.1;
+// A still screen is drawn again this often all the same (a window the system cleared).
+constexpr double kRedrawAtLeastSeconds = 1;
 }  // namespace
 
 App::App(AppOptions options)
@@ -97,11 +99,19 @@ void App::StartScript() {
     scriptCommands_.reset();
 }
 
-void App::Frame() {
+void App::Frame(bool inputArrived) {
+    // Nodes change only through input and through the scheduler's work (routines, tweens,
+    // posted answers), so a frame with neither draws nothing new and is not drawn.
+    const std::optional<double> due = scheduler_.SecondsUntilNextDue();
+    const bool work = due && *due <= 0;
     scheduler_.RunFrame();
     ui_.CollectGarbage();
     CheckSettled();
-    if (window_) {
+    const double now = clock_.Now();
+    const bool redraw = inputArrived || work || pendingScreenshot_ || lastDrawAt_ < 0 ||
+                        now - lastDrawAt_ >= kRedrawAtLeastSeconds;
+    if (window_ && redraw) {
+        lastDrawAt_ = now;
         if (pendingScreenshot_) {
             const std::filesystem::path file = std::move(*pendingScreenshot_);
             pendingScreenshot_.reset();
@@ -133,7 +143,7 @@ int App::Run(std::string_view firstScene) {
         }
         double now = clock_.Now();
         if (now >= nextFrameAt) {
-            Frame();
+            Frame(inputWaiting);
             inputWaiting = false;
             now = clock_.Now();
             nextFrameAt = std::max(nextFrameAt + frame, now);

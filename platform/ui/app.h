@@ -69,7 +69,7 @@ class App {
     void RequestScreenshot(std::filesystem::path file);
 
   private:
-    void Frame();
+    void Frame(bool inputArrived);
     void CheckSettled();
     void StartScript();
 
@@ -87,6 +87,7 @@ class App {
     bool startupShotTaken_ = false;
     int settledFrames_ = 0;
     double firstSceneAt_ = -1;
+    double lastDrawAt_ = -1;
     bool running_ = false;
     int exitCode_ = 0;
 };
