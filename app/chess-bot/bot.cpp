@@ -57,6 +57,9 @@ int RunBot(const BotOptions& options) {
     MatchClientOptions clientOptions;
     clientOptions.vsAI = options.mode == MultiplayerMode::GlobalvsAI;
     clientOptions.seed = options.seed;
+    clientOptions.cheat = options.cheat;
+    clientOptions.isStopMoving = options.isStopMoving;
+    clientOptions.quitAfterMoves = options.quitAfterMoves;
     MatchClient client(gameData, scheduler, scene, clientOptions);
 
     bool finished = false;
@@ -85,7 +88,13 @@ int RunBot(const BotOptions& options) {
     });
     ClientServerManager clientServerManager(gameData.gamePlayParameters, network, false);
 
-    net::RunMainLoop(scheduler, network, [&] { return !finished; });
+    net::RunMainLoop(scheduler, network, [&] {
+        if (client.WantsToQuit() && !finished) {
+            log::Debug("quitting");
+            finished = true;
+        }
+        return !finished;
+    });
     network.StopClient();
     if (!result) {
         log::Debug("no result");

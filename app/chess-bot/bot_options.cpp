@@ -9,11 +9,16 @@ const char* const kUsage =
     "usage: chess-bot --connect HOST:PORT [--mode GlobalClient|GlobalvsAI] [--name NAME]\n"
     "                 [--rate N] [--squad K,K,...] [--play random] [--seed N]\n"
     "                 [--max-seconds S]\n"
+    "                 [--cheat illegal|outofturn|falseclaim|resignother] [--stop-moving]\n"
+    "                 [--quit-after N]\n"
     "A client without a window: connects to a match server, announces its player (name,\n"
     "rating, squad; the game's default squad unless given), plays random legal moves and\n"
     "prints one line per event. Its last line at the end of a game is\n"
     "\"result LOSECOLOR REASON\" (exit status 0); a connection that fails or stops first, or\n"
-    "a game longer than S seconds (default 900), ends it with status 1.\n";
+    "a game longer than S seconds (default 900), ends it with status 1.\n"
+    "For tests of the server: --cheat sends that false call once (a move to a place the piece\n"
+    "cannot reach, a second move at once, a claim that the other King fell, a resignation\n"
+    "for the other side), --stop-moving never moves, --quit-after leaves after N own moves.\n";
 
 namespace {
 
@@ -59,6 +64,10 @@ ParsedBotOptions ParseBotOptions(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+            continue;
+        }
+        if (arg == "--stop-moving") {
+            o.isStopMoving = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -107,6 +116,22 @@ ParsedBotOptions ParseBotOptions(const std::vector<std::string>& args) {
             if (!seconds)
                 return fail("--max-seconds takes a number from 1 to 86400");
             o.maxSeconds = *seconds;
+        } else if (arg == "--cheat") {
+            if (value == "illegal")
+                o.cheat = MatchCheat::Illegal;
+            else if (value == "outofturn")
+                o.cheat = MatchCheat::OutOfTurn;
+            else if (value == "falseclaim")
+                o.cheat = MatchCheat::FalseClaim;
+            else if (value == "resignother")
+                o.cheat = MatchCheat::ResignOther;
+            else
+                return fail("--cheat takes illegal, outofturn, falseclaim or resignother");
+        } else if (arg == "--quit-after") {
+            const auto moves = Number<int>(value, 1, 100000);
+            if (!moves)
+                return fail("--quit-after takes a number of moves from 1");
+            o.quitAfterMoves = *moves;
         } else {
             return fail("unknown option " + arg);
         }

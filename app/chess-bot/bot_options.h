@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/enums.h"
+#include "match/match_client.h"
 
 namespace chess::bot {
 
@@ -18,6 +19,10 @@ struct BotOptions {
     std::vector<PieceType> squad;  // empty: the game's default squad
     uint64_t seed = 1;
     double maxSeconds = 900;
+    // For tests of the server: one false call during the game, never moving, leaving early.
+    MatchCheat cheat = MatchCheat::None;
+    bool isStopMoving = false;
+    int quitAfterMoves = 0;
     bool help = false;
 };
 
