@@ -60,8 +60,6 @@ std::unique_ptr<Window> Window::Open(const Options& options, Ui& ui, FocusNotifi
     SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
     // Pictures are drawn a little larger than shown (see ImageCache) and smoothed down.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // Touches arrive as touch events; the mouse events SDL would make from them are dropped.
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_StopTextInput();  // on until a text field asks for it
     w->images_ = std::make_unique<ImageCache>(w->renderer_, options.assets);
     w->texts_ = std::make_unique<TextRenderer>(w->renderer_);
@@ -172,15 +170,24 @@ void Window::Handle(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
+            // One finger is the pointer; others are ignored until it lifts. (The mouse events
+            // SDL makes from touches carry SDL_TOUCH_MOUSEID and are dropped above.)
+            if (e.type == SDL_FINGERDOWN && finger_ >= 0)
+                break;
+            if (e.type != SDL_FINGERDOWN && e.tfinger.fingerId != finger_)
+                break;
             // Finger positions are 0..1 of the window.
             const Vec2 screen = ui_.ScreenSize();
             const Vec2 world = ui_.ScreenToWorld({e.tfinger.x * screen.x, e.tfinger.y * screen.y});
-            if (e.type == SDL_FINGERDOWN)
+            if (e.type == SDL_FINGERDOWN) {
+                finger_ = e.tfinger.fingerId;
                 ui_.PointerDown(world);
-            if (e.type == SDL_FINGERUP)
+            } else if (e.type == SDL_FINGERUP) {
+                finger_ = -1;
                 ui_.PointerUp(world);
-            if (e.type == SDL_FINGERMOTION)
+            } else {
                 ui_.PointerMove(world);
+            }
             break;
         }
         case SDL_TEXTINPUT:

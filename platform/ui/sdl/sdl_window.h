@@ -63,6 +63,7 @@ class Window {
     std::unique_ptr<TextRenderer> texts_;
     bool closeRequested_ = false;
     float pixelsPerPoint_ = 1;  // high-density displays have more pixels than window points
+    long long finger_ = -1;     // the touch that acts as the pointer, or -1
 };
 
 }  // namespace chess::ui
