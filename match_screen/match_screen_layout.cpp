@@ -1,0 +1,196 @@
+#include "match_screen/match_screen_layout.h"
+
+#include "board/board_sizing.h"
+#include "platform/ui/widgets.h"
+
+namespace chess {
+
+namespace {
+
+constexpr ui::Color kBackground = ui::Color::Hex(0xf3ede2);
+constexpr ui::Color kBlock = ui::Color::Hex(0xe4dccd);
+constexpr ui::Color kText = ui::Color::Hex(0x2d2a26);
+constexpr ui::Color kButton = ui::Color::Hex(0x3d6ea8);
+constexpr ui::Color kWarning = ui::Color::Hex(0xb8452e);
+constexpr float kMargin = 10;
+
+// A player block: name and rating on the left, the clock on the right, powers below the name.
+ui::Node& AddPlayerBlock(ui::Node& parent, const char* name, float y, float width,
+                         ui::Node*& nameRate, ui::Node*& time, ui::Node*& power) {
+    ui::Node& block = ui::AddPanel(parent, name, {width, 76}, kBlock);
+    block.Place({0.5f, 0}, {0, y}, {width, 76});
+    block.hitTarget = false;
+    nameRate = &ui::AddLabel(block, "NameRate", "", {width - 140, 36}, 22, true);
+    nameRate->Place({0, 0}, {kMargin + (width - 140) / 2, 22}, {width - 140, 36});
+    nameRate->text->align = ui::HAlign::Left;
+    nameRate->color = kText;
+    power = &ui::AddLabel(block, "SquadPower", "", {width - 140, 28}, 18, true);
+    power->Place({0, 0}, {kMargin + (width - 140) / 2, 56}, {width - 140, 28});
+    power->text->align = ui::HAlign::Left;
+    power->color = kText;
+    time = &ui::AddLabel(block, "Time", "", {110, 56}, 32, true);
+    time->Place({1, 0.5f}, {-kMargin - 55, 0}, {110, 56});
+    time->text->bold = true;
+    time->text->align = ui::HAlign::Right;
+    return block;
+}
+
+ui::Node& AddNote(ui::Node& parent, const char* name, const char* key, float y, float width) {
+    ui::Node& note = ui::AddLabel(parent, name, key, {width, 30}, 18);
+    note.Place({0.5f, 0}, {0, y}, {width, 30});
+    note.text->wrap = true;
+    note.color = kText;
+    return note;
+}
+
+}  // namespace
+
+MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
+    MatchScreenNodes n;
+    const float w = canvasSize.x;
+    const float h = canvasSize.y;
+    const float blockWidth = w - 2 * kMargin;
+    const float boardHeight = ComputeBoardSizing(w, h).placeSize * 8;
+
+    ui::Node& canvas = ui::AddPanel(root, "GamePlay", canvasSize, kBackground);
+    canvas.Stretch();
+    canvas.hitTarget = false;
+    canvas.opacity = 0;  // faded in by the screen start
+    n.canvas = &canvas;
+
+    // Opponent above, the board, this player below.
+    n.opponentBlock = &AddPlayerBlock(canvas, "OpponentBlock", 14, blockWidth, n.opponentNameRate,
+                                      n.opponentTime, n.opponentSquadPower);
+    ui::Node& tutorial = ui::AddPanel(canvas, "TutorialBlock", {blockWidth, 96}, kBlock);
+    tutorial.Place({0.5f, 0}, {0, 14}, {blockWidth, 96});
+    tutorial.hitTarget = false;
+    ui::Node& stage = ui::AddLabel(tutorial, "Stage", "Match_TutorialStage", {blockWidth, 40}, 22);
+    stage.Place({0.5f, 0}, {0, 22}, {blockWidth - 2 * kMargin, 40});
+    stage.text->bold = true;
+    stage.color = kText;
+    ui::Node& comment =
+        ui::AddLabel(tutorial, "Tutorial1Comment", "Match_Tutorial1Comment", {blockWidth, 50}, 17);
+    comment.Place({0.5f, 0}, {0, 66}, {blockWidth - 2 * kMargin, 50});
+    comment.text->wrap = true;
+    comment.color = kText;
+    n.tutorialBlock = &tutorial;
+    n.tutorial1Comment = &comment;
+
+    ui::Node& areaBoard = canvas.AddChild("AreaBoard");
+    areaBoard.Place({0.5f, 0}, {0, 118 + boardHeight / 2}, {w, boardHeight});
+    areaBoard.opacity = 0;  // faded in 0.1 s after the screen start
+    n.areaBoard = &areaBoard;
+
+    n.myBlock = &AddPlayerBlock(canvas, "MyBlock", 126 + boardHeight, blockWidth, n.myNameRate,
+                                n.myTime, n.mySquadPower);
+
+    // The bottom bar: the regular controls, the options entries above them, the draw offer.
+    ui::Node& options = canvas.AddChild("OptionsArea");
+    options.Place({0.5f, 1}, {0, -80}, {blockWidth, 140});
+    n.optionsArea = &options;
+    ui::Node& active =
+        ui::AddLayout(options, "ActiveBlock", ui::Layout::Axis::Horizontal, {blockWidth, 60}, 8);
+    active.Place({0.5f, 1}, {0, -30}, {blockWidth, 60});
+    active.layout->childForceExpandWidth = true;
+    n.activeBlock = &active;
+    n.showOptions = &ui::AddButton(active, "ShowOptions", "UI_Options", {120, 56}, kButton);
+    n.buttonShowPieceInfo =
+        &ui::AddButton(active, "ButtonShowPieceInfo", "Match_PieceInfo", {120, 56}, kButton);
+    n.restartButton = &ui::AddButton(active, "RestartButton", "Match_Restart", {120, 56}, kButton);
+    n.buttonGoToMenu = &ui::AddButton(active, "ButtonGoToMenu", "Match_ToMenu", {120, 56}, kButton);
+    n.buttonResign = &ui::AddButton(options, "ButtonResign", "UI_Resign", {200, 52}, kWarning);
+    n.buttonResign->Place({0, 0}, {kMargin + 100, 30}, {200, 52});
+    n.buttonOfferDraw = &ui::AddButton(options, "ButtonOfferDraw", "UI_OfferDraw", {200, 52});
+    n.buttonOfferDraw->Place({1, 0}, {-kMargin - 100, 30}, {200, 52});
+    n.drawSent = &ui::AddLabel(options, "DrawSent", "Match_DrawSent", {200, 52}, 20);
+    n.drawSent->Place({1, 0}, {-kMargin - 100, 30}, {200, 52});
+    n.drawSent->color = kText;
+
+    ui::Node& offer = ui::AddPanel(options, "DrawOfferBlock", {blockWidth, 130}, kBlock);
+    offer.Place({0.5f, 0.5f}, {0, 0}, {blockWidth, 130});
+    ui::Node& offerText = ui::AddLabel(offer, "Text", "Match_DrawOffer", {blockWidth, 40}, 22);
+    offerText.Place({0.5f, 0}, {0, 28}, {blockWidth, 40});
+    offerText.color = kText;
+    n.buttonConfirmDraw = &ui::AddButton(offer, "Accept", "Match_Accept", {200, 52}, kButton);
+    n.buttonConfirmDraw->Place({0.5f, 1}, {-110, -36}, {200, 52});
+    n.buttonCancelDraw = &ui::AddButton(offer, "Decline", "Match_Decline", {200, 52}, kWarning);
+    n.buttonCancelDraw->Place({0.5f, 1}, {110, -36}, {200, 52});
+    n.drawOfferBlock = &offer;
+
+    // Marks and notes over the board.
+    n.opponentDisconnected =
+        &AddNote(canvas, "OpponentDisconnected", "Match_OpponentDisconnected", 100, blockWidth);
+    n.opponentDisconnected->color = kWarning;
+    n.noInternet = &ui::AddLabel(canvas, "NoInternet", "Match_NoInternet", {200, 30}, 18);
+    n.noInternet->Place({1, 0}, {-kMargin - 100, 100}, {200, 30});
+    n.noInternet->color = kWarning;
+
+    // The piece panel: a full-screen page off the right edge until shown.
+    ui::Node& info = ui::AddPanel(canvas, "PieceInfoArea", canvasSize, kBackground);
+    info.Place({0.5f, 0.5f}, {w, 0}, canvasSize);
+    ui::Node& title = ui::AddLabel(info, "Title", "", {w - 160, 60}, 28);
+    title.Place({0.5f, 0}, {0, 40}, {w - 160, 60});
+    title.text->bold = true;
+    title.color = kText;
+    n.buttonHidePieceInfo = &ui::AddButton(info, "Close", "UI_Close", {110, 50}, kButton);
+    n.buttonHidePieceInfo->Place({1, 0}, {-kMargin - 55, 40}, {110, 50});
+    ui::Node& scroll = ui::AddScrollView(info, "Description", {w - 20, h - 100}, 12);
+    scroll.Place({0.5f, 1}, {0, -(h - 100) / 2}, {w - 20, h - 100});
+    ui::Node& content = *scroll.Find("Content");
+    content.layout->childAlignX = ui::HAlign::Center;
+    content.layout->childForceExpandWidth = false;
+    content.layout->controlChildWidth = false;
+    ui::Node& header = ui::AddLayout(content, "Header", ui::Layout::Axis::Horizontal, {w - 40, 50});
+    header.layout->childAlignX = ui::HAlign::Center;
+    header.layout->childForceExpandWidth = false;
+    header.layout->controlChildWidth = false;
+    n.powerImage = &header.AddChild("PowerImage");
+    n.powerImage->size = {40, 40};
+    n.powerImage->SetImage("pieces/background_shield", ui::Color::Hex(0xc9a23a));
+    n.pieceInfoPower = &ui::AddLabel(header, "PieceInfoPower", "", {120, 44}, 26, true);
+    n.pieceInfoPower->color = kText;
+    n.pieceInfoArea = &info;
+
+    // The end panel over its dimming background.
+    ui::Node& dim = ui::AddPanel(canvas, "EndGameBackground", canvasSize, ui::Color::Black());
+    dim.Stretch();
+    n.endGameBackground = &dim;
+    ui::Node& end = ui::AddPanel(canvas, "EndGameArea", {w - 60, 430}, kBackground);
+    end.Place({0.5f, 0.5f}, {0, 0}, {w - 60, 430});
+    n.gameResult = &ui::AddLabel(end, "GameResult", "UI_Draw", {w - 80, 60}, 38);
+    n.gameResult->Place({0.5f, 0}, {0, 50}, {w - 80, 60});
+    n.gameResult->text->bold = true;
+    n.rateImage = &end.AddChild("RateImage");
+    n.rateImage->Place({0.5f, 0}, {-110, 115}, {40, 40});
+    n.rateImage->SetImage("pieces/King_frame", ui::Color::Hex(0xc9a23a));
+    n.rateUpdate = &ui::AddLabel(end, "RateUpdate", "", {220, 44}, 28, true);
+    n.rateUpdate->Place({0.5f, 0}, {20, 115}, {220, 44});
+    n.rateUpdate->color = kText;
+    n.gameEndResign = &AddNote(end, "GameEndResign", "Match_GameEndResign", 170, w - 100);
+    n.gameEndDisconnect =
+        &AddNote(end, "GameEndDisconnect", "Match_GameEndDisconnect", 205, w - 100);
+    n.gameEndRateLimit = &AddNote(end, "GameEndRateLimit", "Match_GameEndRateLimit", 240, w - 100);
+    n.rewardsRibbonPointsGO =
+        &AddNote(end, "RewardsRibbonPoints", "Match_RewardsPoints", 285, w - 100);
+    n.buttonCloseEndGame = &ui::AddButton(end, "Close", "UI_Close", {200, 56}, kButton);
+    n.buttonCloseEndGame->Place({0.5f, 1}, {0, -50}, {200, 56});
+    n.endGameArea = &end;
+
+    // The loading overlay covers everything until the screen fades in.
+    ui::Node& loading = ui::AddPanel(root, "LoadingOverlay", canvasSize, kBackground);
+    loading.Stretch();
+    loading.blocksTouches = false;
+    loading.hitTarget = false;
+    ui::Node& loadingText = ui::AddLabel(loading, "Text", "UI_Loading", {300, 50}, 26);
+    loadingText.color = kText;
+    n.canvasLoading = &loading;
+
+    for (ui::Node* hidden :
+         {n.tutorialBlock, n.drawOfferBlock, n.pieceInfoArea, n.endGameBackground, n.endGameArea,
+          n.noInternet, n.opponentDisconnected, n.buttonResign, n.buttonOfferDraw, n.drawSent,
+          n.buttonGoToMenu, n.restartButton})
+        hidden->active = false;
+    return n;
+}
+
+}  // namespace chess

@@ -1,0 +1,357 @@
+// The match screen's start, selection, move feedback, clocks, panels, options and language.
+
+#include "match_screen/scene_manager.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "board/pieces/spy.h"
+#include "platform/audio/sound_player.h"
+#include "platform/l10n/locales.h"
+#include "platform/log/log.h"
+
+namespace chess {
+
+namespace {
+
+constexpr double kBoardFadeInDelay = 0.1;
+// A side whose sum falls below this has lost its King.
+constexpr int kNoKingPower = -1000;
+
+}  // namespace
+
+std::string ClockText(int seconds) {
+    seconds = std::max(seconds, 0);
+    const int s = seconds % 60;
+    return std::to_string(seconds / 60) + (s >= 10 ? ":" : ":0") + std::to_string(s);
+}
+
+SceneManager::SceneManager(ui::Node& root, ui::Vec2 canvasSize, Scheduler& scheduler,
+                           ui::Tweens& tweens, GameData& gameData, Board& board, Links links,
+                           SceneStyle style, BoardScreenStyle boardStyle, uint64_t seed)
+    : scheduler_(scheduler),
+      tweens_(tweens),
+      gameData_(gameData),
+      board_(board),
+      links_(links),
+      style_(std::move(style)),
+      canvasSize_(canvasSize),
+      nodes_(BuildMatchScreen(root, canvasSize)),
+      view_(*nodes_.areaBoard, tweens, gameData, boardStyle, canvasSize),
+      pieceInfo_(*nodes_.pieceInfoArea, scheduler, gameData, boardStyle, canvasSize,
+                 [this](ui::Node& panel) { ShowExtraTab(panel); }),
+      rnd_(seed) {
+    view_.Attach(board_);
+    board_.SetMatchLink(this);
+    board_.SetColors(boardStyle.placeColors);
+    view_.SetSelectionListener([this](const Place*) { SelectPieceType(); });
+
+    nodes_.showOptions->OnClick([this] { ShowOptions(); });
+    nodes_.buttonShowPieceInfo->OnClick([this] { ShowPieceInfo(); });
+    nodes_.restartButton->OnClick([this] { RestartTutorialLevel(); });
+    nodes_.buttonGoToMenu->OnClick([this] { GoToMenu(); });
+    nodes_.buttonResign->OnClick([this] { Resign(); });
+    nodes_.buttonOfferDraw->OnClick([this] { OfferDraw(); });
+    nodes_.buttonConfirmDraw->OnClick([this] { ConfirmDraw(); });
+    nodes_.buttonCancelDraw->OnClick([this] { CancelDraw(); });
+    nodes_.buttonHidePieceInfo->OnClick([this] { HideExtraTab(*nodes_.pieceInfoArea); });
+    nodes_.buttonCloseEndGame->OnClick([this] { CloseEndGameBlock(); });
+}
+
+SceneManager::~SceneManager() {
+    checkForConnection_.Stop();
+    if (moveListener_)
+        board_.RemoveMoveMakedListener(moveListener_);
+    board_.SetView(nullptr);
+    board_.SetMatchLink(nullptr);
+}
+
+bool SceneManager::IsTutorialPassed() const {
+    return gameData_.mainData.tutorialStage == TutorialStage::TutorialPassed;
+}
+
+int SceneManager::PieceValue(PieceType kind) const {
+    const PieceTypeParameters* parameters =
+        gameData_.allPieceTypeParameters.piecesParameters.get(kind);
+    return parameters ? parameters->value : 0;
+}
+
+void SceneManager::Log(const std::string& line) const {
+    log::Debug(line);
+}
+
+int SceneManager::WhitePositionValue() {
+    return links_.ai.PositionValue(GameColor::White);
+}
+
+// ---- Screen start
+
+void SceneManager::InitializeUI() {
+    // 1-2. Layout and language.
+    const std::string language = links_.device.LanguagePreference();
+    if (language != "default")
+        InitLanguage(language);
+    // 3-5. Set-up, the move event, sound.
+    Log("InitializeUI");
+    nodes_.noInternet->active = false;
+    links_.ai.Prepare();
+    if (moveListener_)
+        board_.RemoveMoveMakedListener(moveListener_);
+    moveListener_ = board_.AddMoveMakedListener([this](bool changed) { MakeMoveUI(changed); });
+    links_.device.SetVolume(gameData_.mainData.soundVolume);
+    links_.device.PlaySound(kSoundMatchStart);
+    // 6. Who plays.
+    myColor = links_.match.myColor();
+    vsAI = links_.match.vsAI();
+    isShowPossibleMoves = gameData_.mainData.isShowPossibleMoves;
+    board_.SetShowPossibleMoves(isShowPossibleMoves);
+    // 7. Controls and the connection check.
+    nodes_.buttonShowPieceInfo->active = false;
+    nodes_.buttonResign->active = false;
+    nodes_.buttonOfferDraw->active = false;
+    nodes_.drawSent->active = false;
+    nodes_.tutorialBlock->active = false;
+    isNeedTutorialRestart = false;
+    StartConnectionCheck();
+
+    // 8. Names and ratings, or the tutorial's labels.
+    const TutorialStage stage = gameData_.mainData.tutorialStage;
+    if (IsTutorialPassed()) {
+        nodes_.showOptions->active = true;
+        nodes_.restartButton->active = false;
+        nodes_.myNameRate->SetText(gameData_.userData.displayName + " (" +
+                                   std::to_string(gameData_.userData.rate) + ")");
+        if (vsAI) {
+            const std::string name = links_.ai.AIName();
+            nodes_.opponentNameRate->SetText(name + " (" + std::to_string(links_.ai.AIRate()) +
+                                             ")");
+        } else {
+            nodes_.opponentNameRate->SetText(links_.match.opponentName().value_or("") + " (" +
+                                             std::to_string(links_.match.opponentRate()) + ")");
+        }
+    } else {
+        nodes_.showOptions->active = false;
+        nodes_.buttonGoToMenu->active = false;
+        nodes_.restartButton->active = true;
+        if (stage == TutorialStage::Stage8x8) {
+            nodes_.tutorialBlock->active = false;
+            nodes_.myBlock->active = true;
+            nodes_.opponentBlock->active = true;
+            nodes_.opponentNameRate->SetText("(4/4)");
+        } else {
+            nodes_.myNameRate->SetText("");
+            nodes_.opponentNameRate->SetText("");
+            nodes_.myBlock->active = false;
+            nodes_.opponentBlock->active = false;
+            nodes_.tutorial1Comment->active = stage == TutorialStage::Stage1x8;
+            tutorialStage = std::to_string(static_cast<int>(stage) + 1);
+            nodes_.tutorialBlock->Find("Stage")->text->args = {tutorialStage};
+            nodes_.tutorialBlock->active = true;
+        }
+        links_.ai.AIRate();  // sets the AI's search depth
+    }
+
+    // 9. Start powers.
+    if (IsTutorialPassed() || stage == TutorialStage::Stage8x8) {
+        const int kingValue = gameData_.allPieceTypeParameters.visualKingValue;
+        int white = -kingValue, black = -kingValue;
+        for (const Place& place : board_.Places()) {
+            if (!place.piece)
+                continue;
+            const int value = place.piece->pieceType == PieceType::King
+                                  ? kingValue
+                                  : PieceValue(place.piece->pieceType);
+            (place.piece->gameColor == GameColor::White ? white : black) += value;
+        }
+        mySquadStartPower = myColor == GameColor::White ? white : black;
+        opponentStartPower = myColor == GameColor::White ? black : white;
+        nodes_.mySquadPower->SetText(std::to_string(mySquadStartPower) + "/" +
+                                     std::to_string(mySquadStartPower));
+        nodes_.opponentSquadPower->SetText(std::to_string(opponentStartPower) + "/" +
+                                           std::to_string(opponentStartPower));
+    } else {
+        nodes_.mySquadPower->SetText("");
+        nodes_.opponentSquadPower->SetText("");
+    }
+
+    // 10. Fades.
+    ShowCanvas();
+    routines_.Add(scheduler_.After(kBoardFadeInDelay, [this] { FadeBoard(1, {}); }));
+}
+
+void SceneManager::InitLanguage(const std::string& language) {
+    if (auto position = LocalePosition(language))
+        links_.device.SelectLanguage(*position);
+}
+
+void SceneManager::ShowCanvas() {
+    tweens_.Fade(*nodes_.canvas, 1, style_.smoothShowSpeed);
+    tweens_.Fade(*nodes_.canvasLoading, 0, style_.smoothShowSpeed);
+}
+
+void SceneManager::HideCanvas(std::function<void()> act) {
+    tweens_.Fade(*nodes_.canvasLoading, 1, style_.smoothShowSpeed);
+    tweens_.Fade(*nodes_.canvas, 0, style_.smoothShowSpeed).OnComplete(std::move(act));
+}
+
+void SceneManager::FadeBoard(float to, std::function<void()> then) {
+    ui::Tween tween = tweens_.Fade(*nodes_.areaBoard, to, style_.smoothShowSpeed);
+    if (then)
+        tween.OnComplete(std::move(then));
+}
+
+// ---- Selection and moves
+
+void SceneManager::SelectPieceType() {
+    if (drawStatus != DrawStatus::Receiver)
+        nodes_.buttonShowPieceInfo->active = true;
+    const Place* place = board_.selectedPlace();
+    const bool hasInfo = place && place->piece &&
+                         !(place->piece->pieceType == PieceType::Spy && place->piece->isHiding);
+    if (!hasInfo)
+        nodes_.buttonShowPieceInfo->active = false;
+    HideOptions();
+}
+
+void SceneManager::MakeMoveUI(bool isPowerChanged) {
+    // 1. Vibration.
+    if (links_.device.HasVibrationPulses())
+        links_.device.VibrationPulse(0.5f, 0.5f);
+    links_.device.Vibrate(15);
+    // 2. Sound.
+    if (isPowerChanged)
+        links_.device.PlaySound(
+            kSoundCaptures[rnd_.Range(0, static_cast<int>(std::size(kSoundCaptures)))]);
+    else
+        links_.device.PlaySound(
+            kSoundMoves[rnd_.Range(0, static_cast<int>(std::size(kSoundMoves)))]);
+    // 3. Current powers.
+    const int kingValue = PieceValue(PieceType::King);
+    int white = -kingValue, black = -kingValue;
+    int pieces = 0;
+    for (const Place& place : board_.Places()) {
+        if (!place.piece)
+            continue;
+        ++pieces;
+        (place.piece->gameColor == GameColor::White ? white : black) +=
+            PieceValue(place.piece->pieceType);
+    }
+    if (white < kNoKingPower || black < kNoKingPower)
+        return;
+    const int mine = myColor == GameColor::White ? white : black;
+    const int theirs = myColor == GameColor::White ? black : white;
+    nodes_.mySquadPower->SetText(std::to_string(mine) + "/" + std::to_string(mySquadStartPower));
+    nodes_.opponentSquadPower->SetText(std::to_string(theirs) + "/" +
+                                       std::to_string(opponentStartPower));
+    // 4. Two bare Kings are a draw.
+    if (pieces == 2 && IsTutorialPassed())
+        links_.match.GameEnd(GameColor::Neither, GameEndReason::Draw, WhitePositionValue());
+}
+
+void SceneManager::MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
+                                  int targetPlacePositionNumber, int targetPlacePositionSymbol,
+                                  int randomParameter) {
+    links_.match.MakeServerMove(startPlacePositionNumber, startPlacePositionSymbol,
+                                targetPlacePositionNumber, targetPlacePositionSymbol,
+                                randomParameter);
+}
+
+void SceneManager::OnSideLost(GameColor looseColor) {
+    if (!IsTutorialPassed()) {
+        if (looseColor == GameColor::Black)
+            TutorialStepPasted();
+        else
+            RestartTutorialLevel();
+        return;
+    }
+    links_.match.GameEnd(looseColor, GameEndReason::KingIsDefeated, WhitePositionValue());
+}
+
+// ---- Clocks
+
+void SceneManager::SetClock(ui::Node& label, int mainTime, int reserveTime, bool isMine) {
+    if (mainTime <= 0) {
+        label.color = style_.alarmColor;
+        label.SetText(ClockText(reserveTime));
+        return;
+    }
+    label.color = isMine && links_.match.turnColor() == myColor ? style_.myTurnTimeColor
+                                                                : style_.defaultFrameColor;
+    label.SetText(ClockText(mainTime));
+}
+
+void SceneManager::RefreshTimeUI(int whiteMainTime, int whiteReserveTime, int blackMainTime,
+                                 int blackReserveTime) {
+    if (!links_.match.HasGameManager())
+        return;
+    const bool isWhite = myColor == GameColor::White;
+    const int myMain = isWhite ? whiteMainTime : blackMainTime;
+    const int myReserve = isWhite ? whiteReserveTime : blackReserveTime;
+    const int opponentMain = isWhite ? blackMainTime : whiteMainTime;
+    const int opponentReserve = isWhite ? blackReserveTime : whiteReserveTime;
+    opponentReserveTimeForAI = opponentReserve;
+    SetClock(*nodes_.myTime, myMain, myReserve, true);
+    SetClock(*nodes_.opponentTime, opponentMain, opponentReserve, false);
+}
+
+// ---- Panels and options
+
+void SceneManager::ShowPieceInfo() {
+    const Place* place = board_.selectedPlace();
+    if (!place || !place->piece)
+        return;
+    const PieceType kind = place->piece->pieceType;
+    const PieceTypeParameters* parameters =
+        gameData_.allPieceTypeParameters.piecesParameters.get(kind);
+    if (!parameters)
+        return;
+    const bool isKing = kind == PieceType::King;
+    nodes_.pieceInfoPower->active = !isKing;
+    nodes_.powerImage->active = !isKing;
+    nodes_.pieceInfoPower->SetText(std::to_string(parameters->value));
+    pieceInfo_.GenerateDescription(*parameters);
+}
+
+void SceneManager::ShowExtraTab(ui::Node& _extraTab) {
+    links_.device.PlaySound(kSoundPanelSlide);
+    _extraTab.active = true;
+    // Off the right edge: the panel's centre at 1.5 screen widths.
+    _extraTab.position.x = canvasSize_.x;
+    tweens_.MoveX(_extraTab, 0, style_.extraTabAnimationSpeed, ui::Ease::OutQuart);
+}
+
+void SceneManager::HideExtraTab(ui::Node& _extraTab) {
+    links_.device.PlaySound(kSoundPanelSlide);
+    extraTab_ = &_extraTab;
+    tweens_.MoveX(_extraTab, canvasSize_.x, style_.extraTabAnimationSpeed, ui::Ease::OutQuart)
+        .OnComplete([this] {
+            if (extraTab_)
+                extraTab_->active = false;
+        });
+}
+
+void SceneManager::ShowOptions() {
+    links_.device.PlaySound(kSoundButton);
+    nodes_.buttonShowPieceInfo->active = false;
+    nodes_.buttonResign->active = !nodes_.buttonResign->active;
+    if (nodes_.buttonResign->active) {
+        const bool canOffer = scheduler_.Now() - lastDrawOffer > 60;
+        nodes_.buttonOfferDraw->active = canOffer;
+        nodes_.drawSent->active = !canOffer;
+    } else {
+        nodes_.buttonOfferDraw->active = false;
+        nodes_.drawSent->active = false;
+    }
+}
+
+void SceneManager::HideOptions() {
+    nodes_.buttonResign->active = false;
+    nodes_.buttonOfferDraw->active = false;
+}
+
+void SceneManager::GoToMenu() {
+    links_.device.PlaySound(kSoundButton);
+    HideCanvas([this] { links_.device.LoadScene("Menu"); });
+}
+
+}  // namespace chess

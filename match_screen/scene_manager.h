@@ -1,0 +1,164 @@
+#pragma once
+// SceneManager: the controller of the match screen on a client. It starts the screen for each
+// match or tutorial stage (names, ratings, start powers), follows the board's selection and
+// moves (piece information, vibration, sounds, current powers, the bare-Kings draw), shows the
+// clocks the server sends every second, and runs the piece panel, the options menu, the draw
+// offers, resignation and the end panel, the tutorial's stage flow, and the handling of focus
+// and connection loss. It reaches the match, the AI, the backend and the device only through
+// the interfaces of scene_links.h; everything runs on the main thread.
+
+#include <optional>
+#include <string>
+
+#include "board/board.h"
+#include "data/game_data.h"
+#include "match/wire/game_end_player_info.h"
+#include "match_screen/board_screen_view.h"
+#include "match_screen/match_screen_layout.h"
+#include "match_screen/piece_info_creator.h"
+#include "match_screen/scene_links.h"
+#include "platform/random/random.h"
+#include "platform/schedule/scheduler.h"
+#include "platform/ui/tween.h"
+
+namespace chess {
+
+// The screen set-up's values: durations (seconds), colours and result keys.
+struct SceneStyle {
+    float noInternetAnimationSpeed = 1.0f;
+    float gameEndAreaAnimationSpeed = 0.6f;
+    float gameEndAlphaAnimationSpeed = 0.4f;
+    float gameEndAlphaTarget = 0.6f;
+    float extraTabAnimationSpeed = 0.35f;
+    float smoothShowSpeed = 0.3f;
+    ui::Color defaultFrameColor = ui::Color::Hex(0x2d2a26);
+    ui::Color myTurnTimeColor = ui::Color::Hex(0x2f7d32);
+    ui::Color alarmColor = ui::Color::Hex(0xc62828);
+    ui::Color goodColor = ui::Color::Hex(0x2e7d32);
+    std::string defeatEndGameKey = "UI_Defeat";
+    std::string drawEndGameKey = "UI_Draw";
+    std::string victoryEndGameKey = "UI_Victory";
+};
+
+// A clock's text: minutes, ":" and two-digit seconds ("1:05", "10:00", "0:03").
+std::string ClockText(int seconds);
+
+class SceneManager : public BoardMatchLink {
+  public:
+    enum class DrawStatus { Default = 0, Initiator = 1, Receiver = 2 };
+
+    struct Links {
+        SceneMatchLink& match;
+        SceneAI& ai;
+        SceneBackend* backend;  // null: no backend is configured (events and saves only logged)
+        SceneDevice& device;
+    };
+
+    // Builds the screen under `root` and draws the board into its board area.
+    SceneManager(ui::Node& root, ui::Vec2 canvasSize, Scheduler& scheduler, ui::Tweens& tweens,
+                 GameData& gameData, Board& board, Links links, SceneStyle style = {},
+                 BoardScreenStyle boardStyle = {}, uint64_t seed = 1);
+    ~SceneManager() override;
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    // ---- Match screen and clocks
+    // The client side of the screen starts (the opponent-waiting routine).
+    void StartClient();
+    void InitializeUI();
+    void SelectPieceType();
+    void MakeMoveUI(bool isPowerChanged);
+    void RefreshTimeUI(int whiteMainTime, int whiteReserveTime, int blackMainTime,
+                       int blackReserveTime);
+    void ShowPieceInfo();
+    void ShowExtraTab(ui::Node& _extraTab);
+    void HideExtraTab(ui::Node& _extraTab);
+    void ShowOptions();
+    void HideOptions();
+    void GoToMenu();
+    void InitLanguage(const std::string& language);
+    void ShowCanvas();
+    void HideCanvas(std::function<void()> act);
+
+    // ---- Draw offers, resignation and end of game
+    void OfferDraw();
+    void ConfirmDraw();
+    void CancelDraw();
+    void Resign();
+    void CloseEndGameBlock();
+    void OfferDrawObserver();
+    void MakeDefaultDrawStatusObserver();
+    void GameEnd(GameColor loseColor, GameEndReason gameEndReason,
+                 const GameEndPlayerInfo& whiteGameEndPlayerInfo,
+                 const GameEndPlayerInfo& blackGameEndPlayerInfo);
+    void ShowDrawOffer();
+    void DisconnectedGameEnd();
+
+    // ---- The board's calls: this player's move goes to the server; a fallen side ends the
+    // game, or in a tutorial stage wins or restarts the stage.
+    void MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
+                        int targetPlacePositionNumber, int targetPlacePositionSymbol,
+                        int randomParameter) override;
+    void OnSideLost(GameColor looseColor) override;
+
+    // ---- Tutorial
+    void TutorialStepPasted();
+    void RestartTutorialLevel();
+
+    // ---- Pause, focus and connection loss
+    void OnApplicationFocus(bool focus);
+    void Disconnected();
+    // The player object lost the connection of a tutorial match.
+    void SetNeedTutorialRestart() { isNeedTutorialRestart = true; }
+
+    // ---- State
+    bool isShowPossibleMoves = true;
+    int opponentReserveTimeForAI = 0;
+    std::string tutorialStage;
+    std::string rewardsRibbonPoints;
+    std::string rewardsRibbonPointsDif;
+    bool isGameEnded = false;
+    bool isNeedTutorialRestart = false;
+    int mySquadStartPower = 0;
+    int opponentStartPower = 0;
+    bool vsAI = false;
+    DrawStatus drawStatus = DrawStatus::Default;
+    double pauseMoment = 0;        // scheduler time of the last loss of focus
+    double lastDrawOffer = -1e18;  // scheduler time of the last offer
+    GameColor myColor = GameColor::White;
+
+    const MatchScreenNodes& Nodes() const { return nodes_; }
+    BoardScreenView& View() { return view_; }
+    PieceInfoCreator& PieceInfo() { return pieceInfo_; }
+    const RoutineHandle& checkForConnection() const { return checkForConnection_; }
+
+  private:
+    bool IsTutorialPassed() const;
+    int PieceValue(PieceType kind) const;
+    void ShowEndPanel();
+    void SaveTutorialStep();
+    void StartConnectionCheck();
+    void ConnectionPass();
+    void SetClock(ui::Node& label, int mainTime, int reserveTime, bool isMine);
+    int WhitePositionValue();
+    void FadeBoard(float to, std::function<void()> then);
+    void Log(const std::string& line) const;
+
+    Scheduler& scheduler_;
+    ui::Tweens& tweens_;
+    GameData& gameData_;
+    Board& board_;
+    Links links_;
+    SceneStyle style_;
+    ui::Vec2 canvasSize_;
+    MatchScreenNodes nodes_;
+    BoardScreenView view_;
+    PieceInfoCreator pieceInfo_;
+    Random rnd_;
+    ui::Node* extraTab_ = nullptr;
+    RoutineHandle checkForConnection_;
+    int moveListener_ = 0;
+    RoutineGroup routines_;
+};
+
+}  // namespace chess

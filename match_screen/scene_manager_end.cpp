@@ -1,0 +1,151 @@
+// Draw offers, resignation and the end panel of the match screen.
+
+#include "match_screen/scene_manager.h"
+#include "platform/audio/sound_player.h"
+#include "platform/log/log.h"
+
+namespace chess {
+
+void SceneManager::OfferDraw() {
+    // 1. The offer; the options menu shows the mark for the next 60 seconds.
+    links_.device.PlaySound(kSoundButton);
+    lastDrawOffer = scheduler_.Now();
+    drawStatus = DrawStatus::Initiator;
+    nodes_.buttonOfferDraw->active = false;
+    // 2. An AI that agrees ends the game as a draw after a human-like pause.
+    if (vsAI && links_.ai.IsAgreeWithDraw()) {
+        const int wait = rnd_.Range(2, 5);
+        routines_.Add(scheduler_.After(wait, [this] {
+            links_.match.GameEnd(GameColor::Neither, GameEndReason::Draw, WhitePositionValue());
+        }));
+        return;
+    }
+    // 3. Everyone else hears of it through the server.
+    links_.match.OfferDrawServer();
+}
+
+void SceneManager::OfferDrawObserver() {
+    if (drawStatus == DrawStatus::Initiator)
+        return;
+    drawStatus = DrawStatus::Receiver;
+    ShowDrawOffer();
+}
+
+void SceneManager::ShowDrawOffer() {
+    links_.device.PlaySound(kSoundDrawOffer);
+    nodes_.activeBlock->active = false;
+    nodes_.showOptions->active = false;
+    nodes_.drawOfferBlock->active = true;
+}
+
+void SceneManager::ConfirmDraw() {
+    nodes_.drawOfferBlock->active = false;
+    nodes_.activeBlock->active = true;
+    links_.match.GameEnd(GameColor::Neither, GameEndReason::Draw, WhitePositionValue());
+    links_.match.MakeDefaultDrawStatusServer();
+}
+
+void SceneManager::CancelDraw() {
+    links_.device.PlaySound(kSoundButton);
+    nodes_.activeBlock->active = true;
+    nodes_.drawOfferBlock->active = false;
+    nodes_.showOptions->active = true;
+    links_.match.MakeDefaultDrawStatusServer();
+}
+
+void SceneManager::MakeDefaultDrawStatusObserver() {
+    drawStatus = DrawStatus::Default;
+}
+
+void SceneManager::Resign() {
+    links_.device.PlaySound(kSoundButton);
+    links_.match.GameEnd(myColor, GameEndReason::Resign, WhitePositionValue());
+}
+
+void SceneManager::ShowEndPanel() {
+    links_.device.PlaySound(kSoundMatchEnd);
+    ui::Node& dim = *nodes_.endGameBackground;
+    dim.opacity = 0;
+    dim.active = true;
+    tweens_.Fade(dim, style_.gameEndAlphaTarget, style_.gameEndAlphaAnimationSpeed);
+    ui::Node& panel = *nodes_.endGameArea;
+    panel.position.y = -2 * canvasSize_.y;
+    panel.active = true;
+    tweens_.MoveY(panel, 0, style_.gameEndAreaAnimationSpeed, ui::Ease::OutQuart);
+    nodes_.optionsArea->active = false;
+    nodes_.rewardsRibbonPointsGO->active = false;
+}
+
+void SceneManager::GameEnd(GameColor loseColor, GameEndReason gameEndReason,
+                           const GameEndPlayerInfo& whiteGameEndPlayerInfo,
+                           const GameEndPlayerInfo& blackGameEndPlayerInfo) {
+    // 1-2. Only the first end counts; the panel slides in over the dimmed screen.
+    if (isGameEnded)
+        return;
+    isGameEnded = true;
+    ShowEndPanel();
+    // 3. This player's record.
+    const GameEndPlayerInfo& mine =
+        myColor == GameColor::White ? whiteGameEndPlayerInfo : blackGameEndPlayerInfo;
+    // 4. Notes.
+    nodes_.gameEndResign->active = gameEndReason == GameEndReason::Resign;
+    nodes_.gameEndDisconnect->active = gameEndReason == GameEndReason::Disconnect;
+    nodes_.gameEndRateLimit->active = mine.rate == gameData_.gamePlayParameters.rateLimit;
+    nodes_.rateImage->active = true;
+    // 5. The result line.
+    if (loseColor == myColor) {
+        nodes_.gameResult->SetKey(style_.defeatEndGameKey);
+        nodes_.gameResult->color = style_.alarmColor;
+    } else if (loseColor != GameColor::Neither) {
+        nodes_.gameResult->SetKey(style_.victoryEndGameKey);
+        nodes_.gameResult->color = style_.goodColor;
+        rewardsRibbonPoints = std::to_string(mine.battlePassPoints);
+        rewardsRibbonPointsDif =
+            std::to_string(mine.battlePassPoints - gameData_.progressData.battlePassPoints);
+        nodes_.rewardsRibbonPointsGO->text->args = {rewardsRibbonPoints, rewardsRibbonPointsDif};
+        nodes_.rewardsRibbonPointsGO->active = true;
+    } else {
+        nodes_.gameResult->SetKey(style_.drawEndGameKey);
+        nodes_.gameResult->color = style_.defaultFrameColor;
+    }
+    // 6-7. The rating line, and the new rating.
+    const int oldRate = gameData_.userData.rate;
+    const int difference = mine.rate - oldRate;
+    nodes_.rateUpdate->SetText(std::to_string(mine.rate) + " (" + (difference >= 0 ? "+" : "") +
+                               std::to_string(difference) + ")");
+    gameData_.userData.rate = mine.rate;
+}
+
+void SceneManager::DisconnectedGameEnd() {
+    nodes_.canvas->active = true;
+    if (isGameEnded)
+        return;
+    isGameEnded = true;
+    ShowEndPanel();
+    nodes_.gameResult->SetKey(style_.defeatEndGameKey);
+    nodes_.gameResult->color = style_.alarmColor;
+    nodes_.gameEndDisconnect->active = true;
+    nodes_.gameEndResign->active = false;
+    nodes_.rateUpdate->SetText("");
+    nodes_.gameEndRateLimit->active = false;
+    nodes_.rateImage->active = false;
+}
+
+void SceneManager::CloseEndGameBlock() {
+    nodes_.showOptions->active = false;
+    nodes_.buttonResign->active = false;
+    nodes_.buttonOfferDraw->active = false;
+    nodes_.drawOfferBlock->active = false;
+    nodes_.optionsArea->active = true;
+    nodes_.activeBlock->active = true;
+    nodes_.buttonGoToMenu->active = true;
+    links_.device.PlaySound(kSoundButton);
+    ui::Node& dim = *nodes_.endGameBackground;
+    tweens_.Fade(dim, 0, style_.gameEndAlphaAnimationSpeed / 2).OnComplete([&dim] {
+        dim.active = false;
+    });
+    tweens_.MoveY(*nodes_.endGameArea, -4 * canvasSize_.y, style_.gameEndAreaAnimationSpeed,
+                  ui::Ease::InQuart);
+}
+
+}  // namespace chess

@@ -1,0 +1,132 @@
+// The tutorial's stage flow on the match screen, and pause, focus and connection loss.
+
+#include "match_screen/scene_manager.h"
+#include "platform/log/log.h"
+
+namespace chess {
+
+namespace {
+
+constexpr double kOpponentWaitSeconds = 15;
+constexpr double kAdjustTimeDelaySeconds = 1;
+constexpr double kDisconnectedDelaySeconds = 1;
+
+}  // namespace
+
+// ---- Tutorial
+
+void SceneManager::TutorialStepPasted() {
+    const TutorialStage stage = gameData_.mainData.tutorialStage;
+    // 1-2. The event, not waited for.
+    Log("TutorialStepPasted " + std::string(ToName(stage)));
+    if (links_.backend) {
+        links_.backend->WritePlayerEvent(
+            "TutorialStepPasted", {{"TutorialStep", std::to_string(static_cast<int>(stage))}},
+            [](bool ok, const std::string& error) {
+                log::Debug(ok ? std::string("Event step pasted sent") : "Error: " + error);
+            });
+    }
+    // 3. The board fades out; then the next stage.
+    FadeBoard(0, [this] {
+        board_.SetKingsShouldExecuteOnRemove(false);
+        const TutorialStage next =
+            static_cast<TutorialStage>(static_cast<int>(gameData_.mainData.tutorialStage) + 1);
+        gameData_.mainData.tutorialStage = next;
+        SaveTutorialStep();
+        if (next != TutorialStage::TutorialInfo)
+            links_.match.TutorialInit(next);
+    });
+}
+
+void SceneManager::SaveTutorialStep() {
+    if (!links_.backend) {
+        Log("Tutorial step save error");
+        return;
+    }
+    links_.backend->SaveMainData(gameData_.mainData, [this](bool ok, const std::string&) {
+        if (!ok) {
+            Log("Tutorial step save error");
+            return;
+        }
+        // TutorialStageSaved: after the last stage the menu takes over.
+        if (gameData_.mainData.tutorialStage == TutorialStage::TutorialInfo)
+            HideCanvas([this] { links_.device.LoadScene("Menu"); });
+    });
+}
+
+void SceneManager::RestartTutorialLevel() {
+    const TutorialStage stage = gameData_.mainData.tutorialStage;
+    if (links_.backend) {
+        links_.backend->WritePlayerEvent(
+            "TutorialStepRestart", {{"TutorialRestart", std::to_string(static_cast<int>(stage))}},
+            [](bool ok, const std::string& error) {
+                log::Debug(ok ? std::string("Event step restart sent") : "Error: " + error);
+            });
+    }
+    board_.SetKingsShouldExecuteOnRemove(false);
+    FadeBoard(0, [this, stage] { links_.match.TutorialInit(stage); });
+}
+
+// ---- Pause, focus and connection loss
+
+void SceneManager::StartClient() {
+    routines_.Add(scheduler_.After(kOpponentWaitSeconds, [this] {
+        if (links_.match.PlayerCount() != 2 && !links_.match.FirstPlayerVsAI())
+            nodes_.opponentDisconnected->active = true;
+    }));
+}
+
+void SceneManager::StartConnectionCheck() {
+    checkForConnection_.Stop();
+    ConnectionPass();
+    checkForConnection_ =
+        scheduler_.Every(style_.noInternetAnimationSpeed, [this] { ConnectionPass(); });
+}
+
+void SceneManager::ConnectionPass() {
+    // 1. One blink of the mark per period while the network is away.
+    if (!links_.device.IsNetworkReachable()) {
+        ui::Node& mark = *nodes_.noInternet;
+        mark.active = true;
+        mark.opacity = 0;
+        const double half = style_.noInternetAnimationSpeed / 2;
+        tweens_.Fade(mark, 1, half).OnComplete([this, &mark, half] {
+            tweens_.Fade(mark, 0, half);
+        });
+    }
+    // 2. A tutorial match without its connection goes back to the menu.
+    if (isNeedTutorialRestart)
+        links_.device.LoadScene("Menu");
+}
+
+void SceneManager::OnApplicationFocus(bool focus) {
+    Log(std::string("OnApplicationFocus ") + (focus ? "true" : "false"));
+    if (gameData_.userData.isTest || nodes_.canvas->opacity != 1 ||
+        gameData_.gamePlayParameters.multiplayerMode == MultiplayerMode::LocalHost ||
+        !links_.match.HasGameManager() || isGameEnded)
+        return;
+    if (!focus) {
+        checkForConnection_.Stop();
+        links_.ai.SetCanContinue(false);
+        pauseMoment = scheduler_.Now();
+        return;
+    }
+    StartConnectionCheck();
+    links_.ai.SetCanContinue(true);
+    if (vsAI && myColor != links_.match.turnColor()) {
+        if (IsTutorialPassed()) {
+            routines_.Add(scheduler_.After(kAdjustTimeDelaySeconds, [this] {
+                const int timeLag = static_cast<int>(scheduler_.Now() - pauseMoment);
+                Log("AdjustTime " + std::to_string(timeLag));
+                links_.match.AdjustTimeAfterPause(timeLag, myColor);
+            }));
+        }
+        links_.ai.DoAIBestMoveWithAsync(true);
+    }
+}
+
+void SceneManager::Disconnected() {
+    routines_.Add(scheduler_.After(kDisconnectedDelaySeconds, [this] { DisconnectedGameEnd(); }));
+}
+
+}  // namespace chess
