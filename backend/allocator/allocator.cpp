@@ -97,8 +97,9 @@ Allocator::~Allocator() {
     }
 }
 
-void Allocator::Start(const std::string& agentUrl) {
+void Allocator::Start(const std::string& agentUrl, std::vector<std::string> environment) {
     settings_.agentUrl = agentUrl;
+    settings_.environment = std::move(environment);
     reaper_ = std::thread([this] { ReapLoop(); });
     if (settings_.poolSize <= 0)
         return;
@@ -195,7 +196,8 @@ AllocationResult Allocator::StartServer(const std::string& buildId,
     if (*port < 0)
         return {AllocationFailure::SessionTaken, {}};
     const pid_t pid = StartProcess({settings_.builds.at(buildId), "--port", std::to_string(*port),
-                                    "--agent", settings_.agentUrl, "--server-id", record.serverId});
+                                    "--agent", settings_.agentUrl, "--server-id", record.serverId},
+                                   settings_.environment);
     if (pid < 0) {
         lock.unlock();
         store_.DeleteServer(record.serverId);

@@ -27,6 +27,9 @@ struct AllocatorSettings {
     std::string address = "127.0.0.1";          // what players connect to
     std::string region = "EastUs";
     std::string agentUrl;  // servers POST {agentUrl}/servers/{id}/state
+    // "NAME=VALUE" variables of the servers' environment: which backend they write to and
+    // its key. The environment, unlike the arguments, is not visible to other users.
+    std::vector<std::string> environment;
     int firstPort = 7800;
     int lastPort = 7999;
     int maxServers = 128;
@@ -65,7 +68,7 @@ class Allocator {
 
     // Starts the reaper and, with a pool size above 0, the pool keeper. The agent URL must be
     // known by then.
-    void Start(const std::string& agentUrl);
+    void Start(const std::string& agentUrl, std::vector<std::string> environment);
 
     // Blocks until the session has a ready server or the allocation failed.
     AllocationResult Allocate(const std::string& sessionId, const std::string& buildId,

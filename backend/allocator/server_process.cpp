@@ -8,17 +8,35 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
 
 namespace chess::backend {
 
-pid_t StartProcess(const std::vector<std::string>& argv) {
+pid_t StartProcess(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment) {
     if (argv.empty())
         return -1;
+    std::vector<char*> env;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        const bool replaced =
+            std::any_of(environment.begin(), environment.end(), [&](const auto& e) {
+                const size_t equals = e.find('=');
+                return text.size() > equals &&
+                       text.substr(0, equals + 1) == e.substr(0, equals + 1);
+            });
+        if (!replaced)
+            env.push_back(*entry);
+    }
+    for (const std::string& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv)
@@ -45,7 +63,7 @@ pid_t StartProcess(const std::vector<std::string>& argv) {
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+    const int rc = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), env.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;

@@ -9,9 +9,11 @@
 
 namespace chess::backend {
 
-// Starts `argv[0]` with the arguments; stdin and stdout/stderr go to /dev/null. Answers the
-// process id, or -1 when it cannot be started.
-pid_t StartProcess(const std::vector<std::string>& argv);
+// Starts `argv[0]` with the arguments and this process's environment, in which `environment`
+// ("NAME=VALUE" entries) replaces the variables of the same names; stdin and stdout/stderr go
+// to /dev/null. Answers the process id, or -1 when it cannot be started.
+pid_t StartProcess(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment = {});
 
 // Whether the process has ended; reaps it when it has. Never blocks.
 bool HasExited(pid_t pid);

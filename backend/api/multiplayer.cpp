@@ -47,13 +47,12 @@ MatcherSettings ToMatcherSettings(const Settings& s) {
     return out;
 }
 
-std::string AgentUrl(const Settings& s, int boundPort) {
-    if (!s.agentUrl.empty())
-        return s.agentUrl;
+// This backend as its own match servers reach it.
+std::string LocalUrl(const Settings& s, int boundPort) {
     std::string host = s.listen.substr(0, s.listen.rfind(':'));
     if (host.empty() || host == "0.0.0.0" || host == "[::]")
         host = "127.0.0.1";
-    return "http://" + host + ":" + std::to_string(boundPort) + "/v1/agent";
+    return "http://" + host + ":" + std::to_string(boundPort);
 }
 
 }  // namespace
@@ -74,7 +73,11 @@ Multiplayer::~Multiplayer() {
 }
 
 void Multiplayer::Start(int boundPort) {
-    allocator->Start(AgentUrl(ctx.settings, boundPort));
+    const Settings& s = ctx.settings;
+    const std::string local = LocalUrl(s, boundPort);
+    allocator->Start(s.agentUrl.empty() ? local + "/v1/agent" : s.agentUrl,
+                     {"CHESS_MATCH_BACKEND_URL=" + local, "CHESS_MATCH_TITLE_ID=" + s.titleId,
+                      "CHESS_MATCH_SECRET_KEY=" + s.secretKey});
     matcher->Start();
 }
 

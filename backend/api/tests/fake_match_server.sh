@@ -13,9 +13,12 @@ while [ $# -gt 0 ]; do
 done
 # The port in the sleep's argument lets a test find both processes of its range.
 sleep "600.$port" &
+# Like the real server it writes to the backend the allocator names in its environment: a
+# server that was not told reports nothing, and the test sees it never ready.
 case "$0" in
   *silent*) ;;
   *)
+    [ "$CHESS_MATCH_BACKEND_URL/v1/agent" = "$agent" ] && [ -n "$CHESS_MATCH_SECRET_KEY" ] &&
     curl -s -o /dev/null -X POST -H 'Content-Type: application/json' \
       -d "{\"state\":\"StandingBy\",\"port\":$port}" "$agent/servers/$id/state" ;;
 esac
