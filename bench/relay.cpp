@@ -299,7 +299,6 @@ ServerFigures ThroughMatchServer(const std::string& program, size_t wantedMoves)
 }  // namespace
 }  // namespace chess
 
-
 int main(int argc, char** argv) {
     using namespace chess;
     const int trips = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
