@@ -105,6 +105,9 @@ void GameManager::TutorialInit(TutorialStage _tutorialStage) {
     if (!players.empty())
         players[0]->gameColor = GameColor::White;
     tutorialStage = _tutorialStage;
+    // The AI plays Black on every tutorial board; the clock of the full board charges a loss
+    // on time to the player's side through it.
+    AIColor = GameColor::Black;
     // Each stage is a new board of the same match, asked for once more.
     boardRequestedBy_.clear();
     vsAI = true;

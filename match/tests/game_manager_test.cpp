@@ -161,6 +161,15 @@ TEST_F(GameManagerTest, EachTutorialStageBuildsItsOwnBoardAndAReplayedStageHasOn
     EXPECT_EQ(*host.Last("RefreshTimeUI"), (RecordedCall{"RefreshTimeUI", {6, 60, 10, 60}}));
 }
 
+TEST_F(GameManagerTest, OnTheFullTutorialBoardThePlayerWhoRunsOutOfTimeLoses) {
+    Make(2, 3);
+    host.AddPlayer(1, 10).tutorialStage = TutorialStage::Stage8x8;
+    gm->OnNewPlayerConnected();
+    gm->StartBoardGenerating(1);
+    scheduler.AdvanceBy(clock, 5);
+    EXPECT_EQ(*host.Last("GameEnd"), (RecordedCall{"GameEnd", {kW, 3}}));
+}
+
 // ---- Moves
 
 TEST_F(GameManagerTest, AMoveFlipsTheSideRelaysRefillsAndCounts) {
