@@ -31,8 +31,8 @@ struct Text {
     std::string text;
     std::string key;
     std::vector<std::string> args;
-    float fontSize = 24;  // world units
-    HAlign align = HAlign::Center;
+    float fontSize = 24;            // world units
+    HAlign align = HAlign::Center;  // Left is where lines start: the right for Arabic
     VAlign valign = VAlign::Middle;
     bool wrap = false;  // break into lines at the rectangle's width
     bool bold = false;
@@ -66,6 +66,9 @@ struct LayoutElement {
     float preferredHeight = -1;
     float flexibleWidth = 0;
     float flexibleHeight = 0;
+    // The size follows the label's text: its width, or for wrapped text the height of the
+    // lines at the width it is given (a paragraph of a description).
+    bool fitText = false;
 };
 
 // Calls every listener in the order they were added; a listener added later (a tutorial's

@@ -31,23 +31,41 @@ float AlignFactor(const Layout& layout, int axis) {
 
 }  // namespace
 
-float LayoutPass::Preferred(const Node& node, int axis) {
+float LayoutPass::ChildWidth(const Node& container, const Node& child, float innerWidth) {
+    const Layout& l = *container.layout;
+    if (l.axis == Layout::Axis::Vertical && l.controlChildWidth &&
+        (l.childForceExpandWidth || child.layoutElement.flexibleWidth > 0))
+        return innerWidth;
+    return Preferred(child, 0, -1);
+}
+
+float LayoutPass::Preferred(const Node& node, int axis, float width) {
     const float set =
         axis == 0 ? node.layoutElement.preferredWidth : node.layoutElement.preferredHeight;
     if (set > 0)
         return set;
+    if (width < 0)
+        width = node.size.x;
+    if (node.layoutElement.fitText && node.text) {
+        // A wrapped label keeps the width it is given and grows downwards.
+        if (axis == 0)
+            return node.text->wrap ? node.size.x : node.GetUi().MeasureText(node, 0).x;
+        return node.GetUi().MeasureText(node, node.text->wrap ? width : 0).y;
+    }
     if (node.layout && node.layout->fitContent) {
         const Layout& l = *node.layout;
         const int main = l.axis == Layout::Axis::Vertical ? 1 : 0;
         if (axis == main) {
             float total =
                 main == 1 ? l.padding.top + l.padding.bottom : l.padding.left + l.padding.right;
+            const float inner = width - l.padding.left - l.padding.right;
             int count = 0;
             for (size_t i = 0; i < node.ChildCount(); ++i) {
                 const Node& child = node.Child(i);
                 if (!InLayout(child))
                     continue;
-                total += Preferred(child, axis);
+                total += main == 1 ? Preferred(child, 1, ChildWidth(node, child, inner))
+                                   : Preferred(child, 0, -1);
                 ++count;
             }
             if (count > 1)
@@ -70,13 +88,17 @@ void LayoutPass::PlaceByAnchors(Node& child, Vec2 parentSize, Vec2 parentPivot) 
     const Vec2 a0 = parentMin + child.anchorMin * parentSize;
     const Vec2 a1 = parentMin + child.anchorMax * parentSize;
     child.computedSize_ = (a1 - a0) + child.size;
-    for (int axis = 0; axis < 2; ++axis) {
-        if (child.layout && child.layout->fitContent) {
-            const int main = child.layout->axis == Layout::Axis::Vertical ? 1 : 0;
-            if (axis == main)
-                SetAxis(child.computedSize_, axis, Preferred(child, axis));
-        }
-    }
+    // Sizes that follow the content: the width first, since wrapped text and fitted columns
+    // take their height from it.
+    const bool fitsText = child.layoutElement.fitText && child.text;
+    const bool fitsRow =
+        child.layout && child.layout->fitContent && child.layout->axis == Layout::Axis::Horizontal;
+    const bool fitsColumn =
+        child.layout && child.layout->fitContent && child.layout->axis == Layout::Axis::Vertical;
+    if (fitsRow || (fitsText && !child.text->wrap))
+        child.computedSize_.x = Preferred(child, 0, -1);
+    if (fitsColumn || fitsText)
+        child.computedSize_.y = Preferred(child, 1, child.computedSize_.x);
     child.pivotInParent_ = a0 + (a1 - a0) * child.pivot + child.position;
 }
 
@@ -100,13 +122,27 @@ void LayoutPass::PlaceLayoutChildren(Node& node) {
     if (kids.empty())
         return;
 
-    // Step 1. Each child's slot along the main axis: its preferred size plus its share of the
-    // free space by flexible weight (forced expansion gives every child at least weight 1).
-    std::vector<float> pref, flex;
+    // Step 1. Across a column (along a row, below): stretched when expanding or flexible, else
+    // the preferred size. Widths come first, as wrapped text takes its height from its width.
+    const auto crossSize = [&](const Node& k, float knownWidth) {
+        const float flexCross =
+            cross == 1 ? k.layoutElement.flexibleHeight : k.layoutElement.flexibleWidth;
+        if (controlCross && (expandCross || flexCross > 0))
+            return Axis(innerSize, cross);
+        return Preferred(k, cross, knownWidth);
+    };
+    // Step 2. Along the main axis each child's slot is its preferred size plus its share of
+    // the free space by flexible weight (forced expansion gives every child at least weight 1).
+    std::vector<float> pref, flex, across;
     float total = l.spacing * static_cast<float>(kids.size() - 1);
     float flexSum = 0;
     for (Node* k : kids) {
-        pref.push_back(Preferred(*k, main));
+        if (main == 1) {
+            across.push_back(crossSize(*k, -1));
+            pref.push_back(Preferred(*k, 1, across.back()));
+        } else {
+            pref.push_back(Preferred(*k, 0, -1));
+        }
         float f = main == 1 ? k->layoutElement.flexibleHeight : k->layoutElement.flexibleWidth;
         if (expandMain)
             f = std::max(f, 1.0f);
@@ -115,7 +151,7 @@ void LayoutPass::PlaceLayoutChildren(Node& node) {
         flexSum += f;
     }
     const float free = Axis(innerSize, main) - total;
-    // Step 2. Without anyone to take the free space, the row of children is aligned as a block.
+    // Step 3. Without anyone to take the free space, the children are aligned as a block.
     float cursor = Axis(innerMin, main);
     if (free > 0 && flexSum <= 0)
         cursor += free * AlignFactor(l, main);
@@ -123,16 +159,8 @@ void LayoutPass::PlaceLayoutChildren(Node& node) {
     for (size_t i = 0; i < kids.size(); ++i) {
         Node& k = *kids[i];
         const float slotMain = pref[i] + (free > 0 && flexSum > 0 ? free * flex[i] / flexSum : 0);
-        const float ownMain = Preferred(k, main);
-        const float childMain = controlMain ? slotMain : ownMain;
-        // Step 3. Across: stretched when expanding (or flexible), else the preferred size,
-        // aligned in the inner rectangle.
-        const float flexCross =
-            cross == 1 ? k.layoutElement.flexibleHeight : k.layoutElement.flexibleWidth;
-        const float prefCross = Preferred(k, cross);
-        float childCross = prefCross;
-        if (controlCross && (expandCross || flexCross > 0))
-            childCross = Axis(innerSize, cross);
+        const float childMain = controlMain ? slotMain : pref[i];
+        const float childCross = main == 1 ? across[i] : crossSize(k, childMain);
         Vec2 childSize, childMin;
         SetAxis(childSize, main, childMain);
         SetAxis(childSize, cross, childCross);

@@ -13,8 +13,9 @@ class LayoutPass {
     // Lays out the root over a screen of the given world size.
     static void Run(Node& root, Vec2 worldSize);
 
-    // The size a layout gives a child along an axis when it controls it (0 = x, 1 = y).
-    static float Preferred(const Node& node, int axis);
+    // The size a layout gives a child along an axis when it controls it (0 = x, 1 = y); for
+    // the height, `width` is the width the node gets (negative: its own).
+    static float Preferred(const Node& node, int axis, float width);
 
   private:
     static void Compute(Node& node, Vec2 parentWorldOrigin, Vec2 parentWorldScale);
@@ -22,6 +23,8 @@ class LayoutPass {
     static void PlaceLayoutChildren(Node& node);
     static void PlaceScrollContent(Node& node);
     static void SyncControlVisuals(Node& node);
+    // The width a vertical container gives a child whose inner width is `innerWidth`.
+    static float ChildWidth(const Node& container, const Node& child, float innerWidth);
 };
 
 }  // namespace chess::ui

@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/ui/layout_pass.h"
 #include "platform/ui/text_format.h"
+#include "platform/ui/text_runs.h"
 
 namespace chess::ui {
 
@@ -39,6 +40,26 @@ std::string Ui::Localize(std::string_view key) const {
     if (strings_ == nullptr)
         return std::string(key);
     return strings_->Get(key);
+}
+
+Vec2 Ui::MeasureText(const Node& label, float wrapWidth) const {
+    if (!label.text)
+        return {0, 0};
+    const std::string shown = label.LastDisplayedText();
+    if (textMeasure_)
+        return textMeasure_(shown, *label.text, wrapWidth);
+    const float em = label.text->fontSize;
+    const auto width = [em](std::string_view line) {
+        float w = 0;
+        for (char32_t c : DecodeUtf8(line))
+            w += (c >= 0x2E80 && c <= 0xFFEF) ? em : 0.55f * em;
+        return w;
+    };
+    const auto lines = BreakLines(shown, wrapWidth > 0 ? wrapWidth : 1e30f, width);
+    float widest = 0;
+    for (const auto& line : lines)
+        widest = std::max(widest, width(line));
+    return {widest, 1.3f * em * static_cast<float>(lines.size())};
 }
 
 void Ui::RegisterTemplate(std::string name, std::function<void(Node& root)> build) {

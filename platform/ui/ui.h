@@ -52,6 +52,14 @@ class Ui {
     const StringTables* Strings() const { return strings_; }
     std::string Localize(std::string_view key) const;
 
+    // Measures a label's text in world units, wrapped at wrapWidth (0: no wrapping). The
+    // window measures with its fonts; headless runs estimate (0.55 em a character, 1 em for
+    // CJK, lines 1.3 em apart), so layouts that follow text still come out the same each time.
+    using TextMeasure =
+        std::function<Vec2(const std::string& text, const Text& style, float wrapWidth)>;
+    void SetTextMeasure(TextMeasure measure) { textMeasure_ = std::move(measure); }
+    Vec2 MeasureText(const Node& label, float wrapWidth) const;
+
     // A template builds a subtree into a fresh node; Instantiate adds that node under a parent.
     void RegisterTemplate(std::string name, std::function<void(Node& root)> build);
     bool HasTemplate(std::string_view name) const;
@@ -115,6 +123,7 @@ class Ui {
     Pointer pointer_;
     Node* focused_ = nullptr;
     std::function<void(bool, Rect)> textInputHook_;
+    TextMeasure textMeasure_;
 };
 
 }  // namespace chess::ui

@@ -11,6 +11,7 @@
 #include "platform/log/log.h"
 #include "platform/ui/sdl/image_cache.h"
 #include "platform/ui/sdl/text_renderer.h"
+#include "platform/ui/text_runs.h"
 
 namespace chess::ui {
 
@@ -64,6 +65,17 @@ std::unique_ptr<Window> Window::Open(const Options& options, Ui& ui, FocusNotifi
     w->images_ = std::make_unique<ImageCache>(w->renderer_, options.assets);
     w->texts_ = std::make_unique<TextRenderer>(w->renderer_);
     w->UpdateScreenSize();
+    // Layouts that follow text measure it as it will be drawn.
+    ui.SetTextMeasure([&ui, texts = w->texts_.get()](const std::string& text, const Text& style,
+                                                     float wrapWidth) {
+        const float ppu = ui.PixelsPerUnit();
+        const int size = static_cast<int>(std::lround(style.fontSize * ppu));
+        const int wrap = wrapWidth > 0 ? std::max(1, static_cast<int>(wrapWidth * ppu)) : 0;
+        const TextRenderer::Rendered* r = texts->Get(text, size, style.bold, wrap, style.align);
+        if (r == nullptr)
+            return Vec2{0, 0};
+        return Vec2{static_cast<float>(r->width) / ppu, static_cast<float>(r->height) / ppu};
+    });
     ui.SetTextInputHook([&ui](bool editing, Rect world) {
         if (editing) {
             const Vec2 a = ui.WorldToScreen(world.Min()), b = ui.WorldToScreen(world.Max());
@@ -80,6 +92,7 @@ std::unique_ptr<Window> Window::Open(const Options& options, Ui& ui, FocusNotifi
 
 Window::~Window() {
     ui_.SetTextInputHook(nullptr);
+    ui_.SetTextMeasure(nullptr);
     texts_.reset();
     images_.reset();
     if (renderer_ != nullptr)
@@ -253,14 +266,19 @@ void Window::DrawNode(Node& node, float parentAlpha) {
     }
     if (node.text && c.a > 0) {
         const Text& t = *node.text;
+        const std::string shown = node.LastDisplayedText();
         const int size = static_cast<int>(std::lround(t.fontSize * ppu * node.LastWorldScale().y));
         const int wrap = t.wrap ? std::max(1, static_cast<int>(px.width)) : 0;
-        if (const TextRenderer::Rendered* r =
-                texts_->Get(node.LastDisplayedText(), size, t.bold, wrap, t.align)) {
+        // Alignment names the side text starts from: right-to-left text aligned left starts at
+        // the right.
+        HAlign align = t.align;
+        if (align != HAlign::Center && SplitRuns(shown).rightToLeft)
+            align = align == HAlign::Left ? HAlign::Right : HAlign::Left;
+        if (const TextRenderer::Rendered* r = texts_->Get(shown, size, t.bold, wrap, align)) {
             SDL_FRect at{0, 0, static_cast<float>(r->width), static_cast<float>(r->height)};
-            at.x = t.align == HAlign::Left     ? px.x
-                   : t.align == HAlign::Center ? px.x + (px.width - at.w) / 2
-                                               : px.x + px.width - at.w;
+            at.x = align == HAlign::Left     ? px.x
+                   : align == HAlign::Center ? px.x + (px.width - at.w) / 2
+                                             : px.x + px.width - at.w;
             at.y = t.valign == VAlign::Top      ? px.y
                    : t.valign == VAlign::Middle ? px.y + (px.height - at.h) / 2
                                                 : px.y + px.height - at.h;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "platform/schedule/clock.h"
 #include "platform/schedule/scheduler.h"
 #include "platform/ui/ui.h"
@@ -164,6 +167,42 @@ TEST_F(LayoutTest, WorldUnitsKeepTheDesignWidthOnPortraitScreens) {
     ui.SetScreenSize({1920, 960});  // landscape: the design height fits
     EXPECT_EQ(ui.WorldSize(), (Vec2{1920, 960}));
     EXPECT_EQ(ui.Root().WorldRect(), (Rect{0, 0, 1920, 960}));
+}
+
+TEST_F(LayoutTest, ParagraphsTakeTheHeightOfTheirWrappedText) {
+    // Headless runs estimate: 0.55 em a character, 1 em for CJK, 1.3 em a line.
+    Node& estimate = ui.Root().AddChild("estimate").SetText("Dragon 龙");
+    estimate.text->fontSize = 20;
+    EXPECT_EQ(ui.MeasureText(estimate, 0), (Vec2{7 * 11 + 20, 26}));
+    EXPECT_FLOAT_EQ(ui.MeasureText(estimate, 80).y, 52);
+
+    // A piece description: a fitted column of wrapped paragraphs in a scroll view.
+    ui.SetTextMeasure([](const std::string& text, const Text& style, float wrapWidth) {
+        // Ten units a character, lines of one em.
+        const float width = 10.0f * static_cast<float>(text.size());
+        const float lines = wrapWidth > 0 ? std::ceil(width / wrapWidth) : 1;
+        return Vec2{width, lines * style.fontSize};
+    });
+    Node& view = AddScrollView(ui.Root(), "description", {300, 200}, 10);
+    view.Place({0, 0}, {0, 0}, {300, 200});
+    Node& content = *view.Find("Content");
+    content.layout->padding = {10, 10, 0, 0};
+    const std::string texts[] = {std::string(25, 'a'), std::string(70, 'b')};
+    for (const std::string& t : texts) {
+        Node& p = content.AddChild("paragraph").SetText(t);
+        p.text->wrap = true;
+        p.text->fontSize = 20;
+        p.layoutElement.fitText = true;
+    }
+    // 280 wide: 250 units fit one line, 700 units take three.
+    EXPECT_FLOAT_EQ(content.Child(0).RectSize().y, 20);
+    EXPECT_FLOAT_EQ(content.Child(1).RectSize().y, 60);
+    EXPECT_FLOAT_EQ(content.Child(1).WorldRect().y, 30);
+    EXPECT_FLOAT_EQ(content.RectSize().y, 90);
+    Node& title = ui.Root().AddChild("title").SetText("Dragon");
+    title.layoutElement.fitText = true;
+    title.text->fontSize = 30;
+    EXPECT_EQ(title.RectSize(), (Vec2{60, 30}));
 }
 
 }  // namespace
