@@ -15,6 +15,8 @@
 //
 // Threads. Everything runs on the thread that calls Service (the main thread): events and
 // calls are delivered there one at a time, in arrival order. Every send is flushed at once.
+// A windowed program calls Service once per frame; a headless one runs RunMainLoop, which
+// sleeps in WaitForTraffic between frames instead of spinning.
 
 #include <cstdint>
 #include <deque>
