@@ -196,6 +196,11 @@ bool Near(SDL_Color c, unsigned rgb, int tolerance = 24) {
 // Taps the button twice, turns the toggle off, sets the slider, types into the field.
 const char* kGalleryScript = R"(# gallery under a script
 wait-visible Gallery/Column/Controls
+# the last kind, as the board builds a piece: root, background image, frame image inside
+wait-visible Pieces/Row6/Dragon/Pair/Black/Background/Frame 1
+wait-visible Pieces/Row0/Pawn/Pair/White/Background/Frame 1
+# the last of the 13 languages
+wait-visible Languages/es/Dragon 1
 tap Button
 tap Button
 tap Toggle
