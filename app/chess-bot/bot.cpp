@@ -38,6 +38,9 @@ void FillPlayer(const BotOptions& options, GameData& g) {
     p.multiplayerMode = options.mode;
     p.address = options.host;
     p.port = options.port;
+    p.sessionID = options.sessionId;
+    p.vsFriend = options.vsFriend;
+    g.userData.backendId = options.accountId;
 }
 
 }  // namespace

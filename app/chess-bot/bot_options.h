@@ -23,6 +23,10 @@ struct BotOptions {
     MatchCheat cheat = MatchCheat::None;
     bool isStopMoving = false;
     int quitAfterMoves = 0;
+    // Set by a backend flow: the match session, the bot's account, a friend match.
+    std::string sessionId;
+    std::string accountId;
+    bool vsFriend = false;
     bool help = false;
 };
 
