@@ -37,7 +37,7 @@ std::unique_ptr<Window> Window::Open(const Options& options, Ui& ui, FocusNotifi
         log::Debug(std::string("Window not opened: ") + SDL_GetError());
         return nullptr;
     }
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+    if (TTF_Init() != 0) {  // counted: the destructor's TTF_Quit undoes this one
         log::Debug(std::string("Window not opened: ") + TTF_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
