@@ -28,12 +28,20 @@ MatchClient::MatchClient(const GameData& gameData, Scheduler& scheduler,
         ++randomMoveRequests_;
         log::Debug("Random move requested");
         if (!options_.isStopMoving)
-            PlayMove(color);
+            PlayMove(color, true);
     });
     endpoints_.ai.On<wire::ai::DoAIMoveLikeHuman>([this] {
-        if (options_.vsAI && !options_.isStopMoving && !result_)
-            PlayMove(Opponent());
+        if (!options_.vsAI || options_.isStopMoving || result_ || !isBoardReady_)
+            return;
+        if (options_.ai)
+            options_.ai->DoAIMoveLikeHuman();
+        else
+            PlayMove(Opponent(), true);
     });
+    endpoints_.sceneManager.On<wire::scene_manager::RefreshTimeUI>(
+        [this](int32_t, int32_t whiteReserve, int32_t, int32_t blackReserve) {
+            aiReserveTime_ = Opponent() == GameColor::White ? whiteReserve : blackReserve;
+        });
     endpoints_.sceneManager.On<wire::scene_manager::GameEnd>(
         [this](GameColor lose, GameEndReason reason, const GameEndPlayerInfo& white,
                const GameEndPlayerInfo& black) {
@@ -59,6 +67,11 @@ void MatchClient::OnBothPlayersConnected(const std::vector<PieceType>& whiteSqua
         return;
     board_.SetTurnColor(GameColor::White);
     isBoardReady_ = true;
+    if (options_.vsAI && options_.ai) {
+        options_.ai->Initialize(board_, *this);
+        options_.ai->isTest = true;  // no human-like pause in a headless client
+        options_.ai->AIRate();
+    }
     endpoints_.gameManager.Send<gm::CheckAIForMoveRpc>();
     ScheduleMove();
 }
@@ -78,7 +91,7 @@ void MatchClient::ScheduleMove() {
         return;
     routines_.Add(scheduler_.After(options_.moveDelaySeconds, [this] {
         if (!result_ && !isAwaitingEcho_ && board_.turnColor() == playerColor_)
-            PlayMove(playerColor_);
+            PlayMove(playerColor_, false);
     }));
 }
 
@@ -107,7 +120,7 @@ std::optional<MatchClient::Choice> MatchClient::ChooseMove(GameColor side) {
     return std::nullopt;
 }
 
-void MatchClient::PlayMove(GameColor side) {
+void MatchClient::PlayMove(GameColor side, bool isAutomatic) {
     if (isAwaitingEcho_ || WantsToQuit())
         return;
     SendCheatBeforeMove(side);
@@ -121,7 +134,7 @@ void MatchClient::PlayMove(GameColor side) {
     // The move is played here when the server relays it (the board only skips the echo of a
     // move it played itself), so a refused move leaves this board as the server's.
     endpoints_.gameManager.Send<gm::MakeServerMove>(choice->sr, choice->sc, choice->tr, choice->tc,
-                                                    rnd_.Range(0, 100));
+                                                    isAutomatic ? 0 : rnd_.Range(0, 100));
     if (options_.cheat == MatchCheat::OutOfTurn && !isCheatSent_) {
         // A second move at once, before the other side has moved.
         isCheatSent_ = true;
@@ -177,6 +190,10 @@ void MatchClient::MakeServerMove(int startPlacePositionNumber, int startPlacePos
     endpoints_.gameManager.Send<gm::MakeServerMove>(
         startPlacePositionNumber, startPlacePositionSymbol, targetPlacePositionNumber,
         targetPlacePositionSymbol, randomParameter);
+}
+
+void MatchClient::ShowDrawOffer() {
+    log::Debug("The AI offers a draw; played on");
 }
 
 void MatchClient::OnSideLost(GameColor looseColor) {

@@ -6,7 +6,9 @@
 // plays the AI's side the same way when the server asks for the AI's move. When a King falls
 // on its board without successor, or only two pieces are left, it reports the end as every
 // client does. Who the player is (name, squad, rating) is its player object's business; the
-// player object tells this client its side once the server has fixed it.
+// player object tells this client its side once the server has fixed it. Against the AI, when
+// given one, the AI searches the AI's moves on this board as it does in the app (answering at
+// once, without its human-like pause); without one the AI's side is played like its own.
 //
 // For tests of the server's authority it can send one false call during the game (an illegal
 // move, a move out of turn, a false claim that the other King fell, a resignation for the
@@ -15,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+#include "ai/ai.h"
+#include "ai/ai_match.h"
 #include "board/board.h"
 #include "data/game_data.h"
 #include "match/wire/remote_calls.h"
@@ -30,6 +34,7 @@ struct MatchClientOptions {
     bool isStopMoving = false;  // never moves, not even when the server asks
     int quitAfterMoves = 0;     // above 0: wants to leave after that many of its own moves
     bool vsAI = false;          // also plays the AI's side when asked
+    AI* ai = nullptr;           // against the AI: the AI that searches its moves
     double moveDelaySeconds = 0.02;
     uint64_t seed = 1;
 };
@@ -41,7 +46,7 @@ struct MatchResult {
     GameEndPlayerInfo black;
 };
 
-class MatchClient final : public BoardMatchLink {
+class MatchClient final : public BoardMatchLink, public AIMatch {
   public:
     MatchClient(const GameData& gameData, Scheduler& scheduler, wire::SceneEndpoints endpoints,
                 MatchClientOptions options);
@@ -65,11 +70,20 @@ class MatchClient final : public BoardMatchLink {
     // Raised once when the server's result arrives.
     std::function<void(const MatchResult&)> onGameEnd;
 
-    // BoardMatchLink
+    // BoardMatchLink and AIMatch: the server call of a move made here.
     void MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
                         int targetPlacePositionNumber, int targetPlacePositionSymbol,
                         int randomParameter) override;
     void OnSideLost(GameColor looseColor) override;
+
+    // AIMatch
+    GameColor turnColor() const override { return board_.turnColor(); }
+    void SetTurnColor(GameColor color) override { board_.SetTurnColor(color); }
+    GameColor playerGameColor() const override { return playerColor_; }
+    bool isGameEnded() const override { return result_.has_value(); }
+    int opponentReserveTimeForAI() const override { return aiReserveTime_; }
+    // A headless player lets the AI's draw offers pass.
+    void ShowDrawOffer() override;
 
   private:
     struct Choice {
@@ -79,7 +93,8 @@ class MatchClient final : public BoardMatchLink {
                                 const std::vector<PieceType>& blackSquad, int rows, int columns);
     void OnMakeObserverMove(GameColor turnColor, int sr, int sc, int tr, int tc, int random);
     void ScheduleMove();
-    void PlayMove(GameColor side);
+    // randomParameter 0 for the AI's and the automatic moves.
+    void PlayMove(GameColor side, bool isAutomatic);
     std::optional<Choice> ChooseMove(GameColor side);
     void SendCheatBeforeMove(GameColor side);
     void CheckTwoPieces();
@@ -100,6 +115,7 @@ class MatchClient final : public BoardMatchLink {
     int movesSeen_ = 0;
     int randomMoveRequests_ = 0;
     int ownMoves_ = 0;
+    int aiReserveTime_ = 0;
     std::optional<MatchResult> result_;
     RoutineGroup routines_;
 };

@@ -59,6 +59,7 @@ int RunBot(const BotOptions& options) {
     AIPlayerSquads squads(ai);
     MatchClientOptions clientOptions;
     clientOptions.vsAI = options.mode == MultiplayerMode::GlobalvsAI;
+    clientOptions.ai = &ai;
     clientOptions.seed = options.seed;
     clientOptions.cheat = options.cheat;
     clientOptions.isStopMoving = options.isStopMoving;

@@ -2,8 +2,11 @@
 // false call refused on the way, to a loss on time, to a player who leaves.
 #include <gtest/gtest.h>
 
+#include "ai/ai.h"
+#include "data/game_data_loader.h"
 #include "match/tests/match_rig.h"
 #include "platform/log/log.h"
+#include "platform/tasks/task_pool.h"
 
 namespace chess::test {
 namespace {
@@ -28,6 +31,27 @@ TEST(MatchGame, TwoClientsPlayToACapturedKingAndAgreeWithTheServersBoard) {
     const bool whiteLost = result.loseColor == GameColor::White;
     EXPECT_LT((whiteLost ? result.white : result.black).rate, 1500);
     EXPECT_GT((whiteLost ? result.black : result.white).rate, 1500);
+}
+
+TEST(MatchGame, AgainstTheAIItsSearchAnswersEveryMoveOfThePlayer) {
+    log::LogCapture logs;
+    GameData aiData;
+    LoadGameDataOrExit(aiData);
+    ManualClock aiClock;
+    Scheduler aiScheduler(aiClock);
+    TaskPool tasks(1);
+    AI ai(aiData, aiScheduler, tasks, 5);
+    MatchRig rig;
+    rig.Join(40, {.vsAI = true, .ai = &ai, .seed = 5});
+    rig.StartBoards();
+    ASSERT_TRUE(rig.Pump([&] { return rig.AllEnded(); }, 0.02));
+    EXPECT_EQ(rig.clients[0]->client.result()->gameEndReason, GameEndReason::KingIsDefeated);
+    EXPECT_GE(rig.manager.moveNumber, 5);
+    EXPECT_GE(ai.moveNumber, rig.manager.moveNumber / 2) << "the AI searched its moves";
+    EXPECT_EQ(rig.clients[0]->client.board().ToPosition().places,
+              rig.manager.ServerBoard().ToPosition().places);
+    for (const std::string& line : logs.Lines())
+        EXPECT_FALSE(line.starts_with("Refused")) << line;
 }
 
 TEST(MatchGame, EveryFalseCallIsRefusedAndTheGameGoesOn) {
