@@ -163,7 +163,7 @@ void GameManager::StartBoard(const std::vector<PieceType>& white,
                              const std::vector<PieceType>& black, int rows, int columns) {
     // Our own copy first, so that the first move of the AI already finds it.
     boardLostColor_ = GameColor::Neither;
-    drawOfferedBy_.reset();
+    drawOffers_.clear();
     if (board_.BothPlayersConnected(white, black, rows, columns, GameColor::White)) {
         isBoardStarted_ = true;
         board_.SetTurnColor(turnColor);

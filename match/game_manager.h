@@ -146,7 +146,7 @@ class GameManager {
     Board board_;
     bool isBoardStarted_ = false;
     GameColor boardLostColor_ = GameColor::Neither;  // a side whose King fell on our board
-    std::optional<net::ConnectionId> drawOfferedBy_;
+    std::set<net::ConnectionId> drawOffers_;         // who offered a draw still open
     std::set<net::ConnectionId> boardRequestedBy_;
     double turnStartedAt_ = 0;  // scheduler time when the current side began to move
 

@@ -91,8 +91,11 @@ std::optional<std::string> GameManager::CheckGameEnd(net::ConnectionId sender, G
         case GameEndReason::Draw:
             if (looseColor != GameColor::Neither)
                 return "a draw has no losing side";
-            if (vsAI || PiecesOnBoard() == 2 || (drawOfferedBy_ && *drawOfferedBy_ != sender))
+            if (vsAI || PiecesOnBoard() == 2)
                 return std::nullopt;
+            for (net::ConnectionId offerer : drawOffers_)
+                if (offerer != sender)
+                    return std::nullopt;
             return "no draw was offered by the other player";
         case GameEndReason::Disconnect:
             return "only the server ends a game by Disconnect";

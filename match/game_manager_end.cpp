@@ -32,14 +32,14 @@ void LogError(const BackendError& error) {
 void GameManager::OfferDrawServer(net::ConnectionId sender) {
     if (!FindSender(sender))
         return Refuse("OfferDrawServer", sender, "not a player of this match");
-    drawOfferedBy_ = sender;
+    drawOffers_.insert(sender);
     host_.OfferDrawObserver();
 }
 
 void GameManager::MakeDefaultDrawStatusServer(net::ConnectionId sender) {
     if (!FindSender(sender))
         return Refuse("MakeDefaultDrawStatusServer", sender, "not a player of this match");
-    drawOfferedBy_.reset();
+    drawOffers_.clear();  // every client's draw status goes back to its default
     host_.MakeDefaultDrawStatusObserver();
 }
 

@@ -142,8 +142,10 @@ TEST_F(AuthorityTest, ADrawNeedsTheOtherPlayersOffer) {
     ExpectRefused(
         "Refused GameManager.GameEnd from connection 2: no draw was offered by the "
         "other player");
+    // Both offered: either may accept the other's.
     gm->OfferDrawServer(1);
-    gm->GameEnd(2, GameColor::Neither, GameEndReason::Draw, 0);
+    gm->OfferDrawServer(2);
+    gm->GameEnd(1, GameColor::Neither, GameEndReason::Draw, 0);
     EXPECT_EQ(*host.Last("GameEnd"), (RecordedCall{"GameEnd", {0, 2}}));
 }
 
