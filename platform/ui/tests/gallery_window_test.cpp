@@ -83,7 +83,7 @@ int WaitFor(pid_t pid, double seconds) {
 // A private X display: Xvfb picks a free display number and reports it through a pipe.
 class Xvfb {
   public:
-    Xvfb() {
+    explicit Xvfb(const std::string& screen = "800x1100x24") {
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -92,8 +92,8 @@ class Xvfb {
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      "800x1100x24", "-nolisten", "tcp"},
+        pid_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                      "-nolisten", "tcp"},
                      {}, &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -257,11 +257,12 @@ TEST(GalleryWindowTest, ScriptedGalleryInARealWindowIsDrawnAndSaved) {
     EXPECT_TRUE(Near(scripted.At(200, 843), 0xdddddd));
 }
 
-// Real input: the X server's mouse and keyboard (xdotool) press the button and type into the
-// field; the script waits for what they do.
-TEST(GalleryWindowTest, MouseAndKeyboardOfTheDisplayReachTheControls) {
+// Real input: the X server resizes the window to 1.5 times its size, and its mouse and
+// keyboard (xdotool) press the button and type into the field where they now are; the script
+// waits for what they do.
+TEST(GalleryWindowTest, ResizedWindowTakesMouseAndKeyboardWhereItsControlsAre) {
     ASSERT_TRUE(fs::exists(kApp)) << "build chess-app first: " << kApp;
-    Xvfb xvfb;
+    Xvfb xvfb("1000x1600x24");
     ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
     const fs::path shot = kArtifacts / "gallery_real_input.png";
     fs::remove(shot);
@@ -282,10 +283,13 @@ TEST(GalleryWindowTest, MouseAndKeyboardOfTheDisplayReachTheControls) {
     ASSERT_GT(app, 0);
     // Each step waits for the window to be there; the window is the app's only one.
     const std::vector<std::vector<std::string>> steps = {
+        {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^Chess$", "windowmove",
+         "%1", "0", "0", "windowsize", "%1", "810", "1440"},
+        // The button's middle (85, 843) and the field's (380, 888), 1.5 times as far out.
         {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^Chess$", "mousemove",
-         "--window", "%1", "85", "843", "click", "1"},
+         "--window", "%1", "127", "1264", "click", "1"},
         {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^Chess$", "mousemove",
-         "--window", "%1", "380", "888", "click", "1"},
+         "--window", "%1", "570", "1332", "click", "1"},
         {"/usr/bin/xdotool", "type", "--delay", "20", "abc"},
         {"/usr/bin/xdotool", "key", "Return"},
     };
@@ -297,7 +301,10 @@ TEST(GalleryWindowTest, MouseAndKeyboardOfTheDisplayReachTheControls) {
     const int code = WaitFor(app, 60);
     const std::string output = ReadAll(log);
     ASSERT_EQ(code, 0) << output;
-    EXPECT_EQ(Load(shot).width, 540) << output;
+    const Picture picture = Load(shot);
+    ASSERT_EQ(picture.width, 810) << output;
+    EXPECT_EQ(picture.height, 1440);
+    EXPECT_TRUE(Near(picture.At(22, 1245), 0x3d6ea8));  // the button, drawn 1.5 times as large
 }
 
 TEST(GalleryWindowTest, HeadlessRunsTheSameScriptWithoutAWindow) {
