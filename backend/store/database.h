@@ -60,6 +60,13 @@ class SqlConnection {
     // COMMIT); SQLite takes its write lock for it.
     virtual std::vector<SqlRow> RunWrite(std::string_view sql,
                                          const std::vector<SqlValue>& params) = 0;
+    // Runs independent writing statements in order, each atomic on its own; SQLite runs them
+    // under one take of its write lock and one commit.
+    struct Statement {
+        std::string_view sql;
+        std::vector<SqlValue> params;
+    };
+    virtual void RunWrites(const std::vector<Statement>& statements) = 0;
     // Runs several statements without parameters (schema changes only).
     virtual void RunScript(std::string_view sql) = 0;
     // Opens a transaction that writes (SQLite takes its write lock at once).

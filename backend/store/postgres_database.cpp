@@ -87,6 +87,11 @@ class PostgresConnection final : public SqlConnection {
         return Run(sql, params);
     }
 
+    void RunWrites(const std::vector<Statement>& statements) override {
+        for (const Statement& statement : statements)
+            Run(statement.sql, statement.params);
+    }
+
     void BeginWrite() override { RunScript("BEGIN"); }
     void Commit() override { RunScript("COMMIT"); }
     void Rollback() override {

@@ -214,18 +214,16 @@ bool SqlStore::SetDisplayName(const std::string& accountId, const std::string& d
 void SqlStore::CreateSession(const std::string& tokenHash, const std::string& accountId,
                              int64_t expiresAt, int64_t now) {
     auto connection = database_->Acquire();
-    // Sessions that ran out are swept when their player signs in again; the sweep and the new
-    // session need not be one transaction.
-    connection->RunWrite("DELETE FROM sessions WHERE account_id = $1 AND expires_at <= $2",
-                         {accountId, now});
-    connection->RunWrite(
-        "INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
-        {tokenHash, accountId, expiresAt});
-    // An account keeps its newest sessions only, however often it signs in.
-    connection->RunWrite(
-        "DELETE FROM sessions WHERE account_id = $1 AND expires_at < (SELECT expires_at FROM "
-        "sessions WHERE account_id = $1 ORDER BY expires_at DESC LIMIT 1 OFFSET $2)",
-        {accountId, static_cast<int64_t>(kSessionsPerAccount - 1)});
+    connection->RunWrites({
+        // Sessions that ran out are swept when their player signs in again.
+        {"DELETE FROM sessions WHERE account_id = $1 AND expires_at <= $2", {accountId, now}},
+        {"INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
+         {tokenHash, accountId, expiresAt}},
+        // An account keeps its newest sessions only, however often it signs in.
+        {"DELETE FROM sessions WHERE account_id = $1 AND expires_at < (SELECT expires_at FROM "
+         "sessions WHERE account_id = $1 ORDER BY expires_at DESC LIMIT 1 OFFSET $2)",
+         {accountId, static_cast<int64_t>(kSessionsPerAccount - 1)}},
+    });
 }
 
 std::optional<SessionRecord> SqlStore::FindSession(const std::string& tokenHash) {

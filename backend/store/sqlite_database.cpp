@@ -28,7 +28,7 @@ std::string ToSqliteMarkers(std::string_view sql) {
 
 class SqliteConnection final : public SqlConnection {
   public:
-    SqliteConnection(const std::string& path, std::mutex& writeMutex) : writeMutex_(writeMutex) {
+    SqliteConnection(const std::string& path, FifoLock& writeLock) : writer_(writeLock) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -118,16 +118,23 @@ class SqliteConnection final : public SqlConnection {
 
     std::vector<SqlRow> RunWrite(std::string_view sql,
                                  const std::vector<SqlValue>& params) override {
-        std::lock_guard lock(writeMutex_);
+        std::lock_guard lock(writer_);
         return Run(sql, params);
     }
 
+    void RunWrites(const std::vector<Statement>& statements) override {
+        InWriteTransaction(*this, [&] {
+            for (const Statement& statement : statements)
+                Run(statement.sql, statement.params);
+        });
+    }
+
     void BeginWrite() override {
-        writeLock_ = std::unique_lock(writeMutex_);
+        held_ = std::unique_lock(writer_);
         try {
             RunScript("BEGIN IMMEDIATE");
         } catch (...) {
-            writeLock_.unlock();
+            held_.unlock();
             throw;
         }
     }
@@ -140,12 +147,12 @@ class SqliteConnection final : public SqlConnection {
         try {
             RunScript(sql);
         } catch (...) {
-            if (writeLock_.owns_lock())
-                writeLock_.unlock();
+            if (held_.owns_lock())
+                held_.unlock();
             throw;
         }
-        if (writeLock_.owns_lock())
-            writeLock_.unlock();
+        if (held_.owns_lock())
+            held_.unlock();
     }
 
     sqlite3_stmt* Prepared(std::string_view sql) {
@@ -170,8 +177,8 @@ class SqliteConnection final : public SqlConnection {
     }
 
     sqlite3* db_ = nullptr;
-    std::mutex& writeMutex_;
-    std::unique_lock<std::mutex> writeLock_;
+    FifoLock& writer_;
+    std::unique_lock<FifoLock> held_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
@@ -184,7 +191,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, int poolSize) {
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
     for (int i = 0; i < poolSize; ++i) {
-        AddConnection(std::make_unique<SqliteConnection>(path, writeMutex_));
+        AddConnection(std::make_unique<SqliteConnection>(path, writeLock_));
     }
     checkpointer_ = std::thread([this, path] { Checkpoints(path); });
 }

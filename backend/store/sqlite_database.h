@@ -2,14 +2,15 @@
 // SQLite behind the pool: one file in WAL mode with synchronous=NORMAL (a commit is durable once
 // the write-ahead log reaches the disk at a checkpoint; a power cut loses at most the last
 // commits, never the file). Readers run side by side; writers take one in-process lock, so
-// they queue on it instead of polling SQLite's busy handler. Checkpoints (the only step that
-// waits for the disk) run on a thread of their own, so no commit pays for one.
+// they queue on it in turn instead of polling SQLite's busy handler. Checkpoints (the only step
+// that waits for the disk) run on a thread of their own, so no commit pays for one.
 
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "backend/store/fifo_lock.h"
 #include "backend/store/pooled_database.h"
 
 namespace chess::backend {
@@ -23,7 +24,7 @@ class SqliteDatabase final : public PooledDatabase {
   private:
     void Checkpoints(const std::string& path);
 
-    std::mutex writeMutex_;
+    FifoLock writeLock_;
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
     bool stopping_ = false;
