@@ -240,6 +240,21 @@ AllocationResult Allocator::StartServer(const std::string& buildId,
     return {AllocationFailure::NotReady, {}};
 }
 
+void Allocator::Release(const std::string& serverId) {
+    pid_t pid = -1;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = children_.find(serverId);
+        if (found == children_.end())
+            return;
+        pid = found->second.pid;
+        children_.erase(found);
+    }
+    KillAndReap(pid);
+    Forget(serverId);
+    changed_.notify_all();
+}
+
 void Allocator::OnReadyReported() {
     changed_.notify_all();
 }

@@ -74,6 +74,10 @@ class Allocator {
     AllocationResult Allocate(const std::string& sessionId, const std::string& buildId,
                               const std::vector<std::string>& preferredRegions);
 
+    // Stops a server this allocator started (one whose match fell through before anyone
+    // joined); nothing when it is not ours.
+    void Release(const std::string& serverId);
+
     // The agent endpoint took a ready report: wake whoever waits for that server.
     void OnReadyReported();
 

@@ -79,9 +79,10 @@ int Matcher::RunStep() {
                 if (store_.CompleteMatch(match, now_())) {
                     made[i] = 1;
                 } else {
-                    // A ticket was cancelled meanwhile: its partner waits again. The server
-                    // has no players and ends by its own timers.
+                    // A ticket was cancelled meanwhile: its partner waits again, and the
+                    // server nobody will join stops.
                     store_.ReleasePair(matchId);
+                    allocator_.Release(result.server.serverId);
                 }
             } catch (const std::exception& e) {
                 log::Debug(std::string("Queue match failed: ") + e.what());
