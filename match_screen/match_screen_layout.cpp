@@ -21,15 +21,15 @@ ui::Node& AddPlayerBlock(ui::Node& parent, const char* name, float y, float widt
     block.Place({0.5f, 0}, {0, y}, {width, 76});
     block.hitTarget = false;
     nameRate = &ui::AddLabel(block, "NameRate", "", {width - 140, 36}, 22, true);
-    nameRate->Place({0, 0}, {kMargin + (width - 140) / 2, 22}, {width - 140, 36});
+    nameRate->Place({0, 0}, {kMargin, 6}, {width - 140, 36});
     nameRate->text->align = ui::HAlign::Left;
     nameRate->color = kText;
     power = &ui::AddLabel(block, "SquadPower", "", {width - 140, 28}, 18, true);
-    power->Place({0, 0}, {kMargin + (width - 140) / 2, 56}, {width - 140, 28});
+    power->Place({0, 0}, {kMargin, 44}, {width - 140, 28});
     power->text->align = ui::HAlign::Left;
     power->color = kText;
     time = &ui::AddLabel(block, "Time", "", {110, 56}, 32, true);
-    time->Place({1, 0.5f}, {-kMargin - 55, 0}, {110, 56});
+    time->Place({1, 0.5f}, {-kMargin, 0}, {110, 56});
     time->text->bold = true;
     time->text->align = ui::HAlign::Right;
     return block;
@@ -65,19 +65,19 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     tutorial.Place({0.5f, 0}, {0, 14}, {blockWidth, 96});
     tutorial.hitTarget = false;
     ui::Node& stage = ui::AddLabel(tutorial, "Stage", "Match_TutorialStage", {blockWidth, 40}, 22);
-    stage.Place({0.5f, 0}, {0, 22}, {blockWidth - 2 * kMargin, 40});
+    stage.Place({0.5f, 0}, {0, 6}, {blockWidth - 2 * kMargin, 40});
     stage.text->bold = true;
     stage.color = kText;
     ui::Node& comment =
         ui::AddLabel(tutorial, "Tutorial1Comment", "Match_Tutorial1Comment", {blockWidth, 50}, 17);
-    comment.Place({0.5f, 0}, {0, 66}, {blockWidth - 2 * kMargin, 50});
+    comment.Place({0.5f, 0}, {0, 44}, {blockWidth - 2 * kMargin, 50});
     comment.text->wrap = true;
     comment.color = kText;
     n.tutorialBlock = &tutorial;
     n.tutorial1Comment = &comment;
 
     ui::Node& areaBoard = canvas.AddChild("AreaBoard");
-    areaBoard.Place({0.5f, 0}, {0, 118 + boardHeight / 2}, {w, boardHeight});
+    areaBoard.Place({0.5f, 0}, {0, 118}, {w, boardHeight});
     areaBoard.opacity = 0;  // faded in 0.1 s after the screen start
     n.areaBoard = &areaBoard;
 
@@ -86,35 +86,41 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
 
     // The bottom bar: the regular controls, the options entries above them, the draw offer.
     ui::Node& options = canvas.AddChild("OptionsArea");
-    options.Place({0.5f, 1}, {0, -80}, {blockWidth, 140});
+    options.Place({0.5f, 1}, {0, -10}, {blockWidth, 140});
     n.optionsArea = &options;
     ui::Node& active =
         ui::AddLayout(options, "ActiveBlock", ui::Layout::Axis::Horizontal, {blockWidth, 60}, 8);
-    active.Place({0.5f, 1}, {0, -30}, {blockWidth, 60});
-    active.layout->childForceExpandWidth = true;
+    active.Place({0.5f, 1}, {0, 0}, {blockWidth, 60});
+    active.layout->childForceExpandWidth = false;
+    active.layout->controlChildWidth = false;
+    active.layout->childAlignX = ui::HAlign::Center;
     n.activeBlock = &active;
-    n.showOptions = &ui::AddButton(active, "ShowOptions", "UI_Options", {120, 56}, kButton);
+    n.showOptions = &ui::AddButton(active, "ShowOptions", "UI_Options", {165, 56}, kButton);
     n.buttonShowPieceInfo =
-        &ui::AddButton(active, "ButtonShowPieceInfo", "Match_PieceInfo", {120, 56}, kButton);
-    n.restartButton = &ui::AddButton(active, "RestartButton", "Match_Restart", {120, 56}, kButton);
-    n.buttonGoToMenu = &ui::AddButton(active, "ButtonGoToMenu", "Match_ToMenu", {120, 56}, kButton);
+        &ui::AddButton(active, "ButtonShowPieceInfo", "Match_PieceInfo", {165, 56}, kButton);
+    n.restartButton = &ui::AddButton(active, "RestartButton", "Match_Restart", {165, 56}, kButton);
+    n.buttonGoToMenu = &ui::AddButton(active, "ButtonGoToMenu", "Match_ToMenu", {165, 56}, kButton);
+    // Some languages need the room: the bar's labels are smaller than a dialog's.
+    for (ui::Node* button :
+         {n.showOptions, n.buttonShowPieceInfo, n.restartButton, n.buttonGoToMenu})
+        button->Find("Label")->text->fontSize = 19;
     n.buttonResign = &ui::AddButton(options, "ButtonResign", "UI_Resign", {200, 52}, kWarning);
-    n.buttonResign->Place({0, 0}, {kMargin + 100, 30}, {200, 52});
+    n.buttonResign->Place({0, 0}, {kMargin, 10}, {200, 52});
     n.buttonOfferDraw = &ui::AddButton(options, "ButtonOfferDraw", "UI_OfferDraw", {200, 52});
-    n.buttonOfferDraw->Place({1, 0}, {-kMargin - 100, 30}, {200, 52});
+    n.buttonOfferDraw->Place({1, 0}, {-kMargin, 10}, {200, 52});
     n.drawSent = &ui::AddLabel(options, "DrawSent", "Match_DrawSent", {200, 52}, 20);
-    n.drawSent->Place({1, 0}, {-kMargin - 100, 30}, {200, 52});
+    n.drawSent->Place({1, 0}, {-kMargin, 10}, {200, 52});
     n.drawSent->color = kText;
 
     ui::Node& offer = ui::AddPanel(options, "DrawOfferBlock", {blockWidth, 130}, kBlock);
     offer.Place({0.5f, 0.5f}, {0, 0}, {blockWidth, 130});
     ui::Node& offerText = ui::AddLabel(offer, "Text", "Match_DrawOffer", {blockWidth, 40}, 22);
-    offerText.Place({0.5f, 0}, {0, 28}, {blockWidth, 40});
+    offerText.Place({0.5f, 0}, {0, 10}, {blockWidth, 40});
     offerText.color = kText;
     n.buttonConfirmDraw = &ui::AddButton(offer, "Accept", "Match_Accept", {200, 52}, kButton);
-    n.buttonConfirmDraw->Place({0.5f, 1}, {-110, -36}, {200, 52});
+    n.buttonConfirmDraw->Place({0.5f, 1}, {-110, -12}, {200, 52});
     n.buttonCancelDraw = &ui::AddButton(offer, "Decline", "Match_Decline", {200, 52}, kWarning);
-    n.buttonCancelDraw->Place({0.5f, 1}, {110, -36}, {200, 52});
+    n.buttonCancelDraw->Place({0.5f, 1}, {110, -12}, {200, 52});
     n.drawOfferBlock = &offer;
 
     // Marks and notes over the board.
@@ -122,20 +128,20 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
         &AddNote(canvas, "OpponentDisconnected", "Match_OpponentDisconnected", 100, blockWidth);
     n.opponentDisconnected->color = kWarning;
     n.noInternet = &ui::AddLabel(canvas, "NoInternet", "Match_NoInternet", {200, 30}, 18);
-    n.noInternet->Place({1, 0}, {-kMargin - 100, 100}, {200, 30});
+    n.noInternet->Place({1, 0}, {-kMargin, 94}, {200, 30});
     n.noInternet->color = kWarning;
 
     // The piece panel: a full-screen page off the right edge until shown.
     ui::Node& info = ui::AddPanel(canvas, "PieceInfoArea", canvasSize, kBackground);
     info.Place({0.5f, 0.5f}, {w, 0}, canvasSize);
     ui::Node& title = ui::AddLabel(info, "Title", "", {w - 160, 60}, 28);
-    title.Place({0.5f, 0}, {0, 40}, {w - 160, 60});
+    title.Place({0.5f, 0}, {0, 20}, {w - 160, 60});
     title.text->bold = true;
     title.color = kText;
     n.buttonHidePieceInfo = &ui::AddButton(info, "Close", "UI_Close", {110, 50}, kButton);
-    n.buttonHidePieceInfo->Place({1, 0}, {-kMargin - 55, 40}, {110, 50});
+    n.buttonHidePieceInfo->Place({1, 0}, {-kMargin, 25}, {110, 50});
     ui::Node& scroll = ui::AddScrollView(info, "Description", {w - 20, h - 100}, 12);
-    scroll.Place({0.5f, 1}, {0, -(h - 100) / 2}, {w - 20, h - 100});
+    scroll.Place({0.5f, 1}, {0, 0}, {w - 20, h - 100});
     ui::Node& content = *scroll.Find("Content");
     content.layout->childAlignX = ui::HAlign::Center;
     content.layout->childForceExpandWidth = false;
@@ -158,13 +164,13 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     ui::Node& end = ui::AddPanel(canvas, "EndGameArea", {w - 60, 430}, kBackground);
     end.Place({0.5f, 0.5f}, {0, 0}, {w - 60, 430});
     n.gameResult = &ui::AddLabel(end, "GameResult", "UI_Draw", {w - 80, 60}, 38);
-    n.gameResult->Place({0.5f, 0}, {0, 50}, {w - 80, 60});
+    n.gameResult->Place({0.5f, 0}, {0, 30}, {w - 80, 60});
     n.gameResult->text->bold = true;
     n.rateImage = &end.AddChild("RateImage");
-    n.rateImage->Place({0.5f, 0}, {-110, 115}, {40, 40});
+    n.rateImage->Place({0.5f, 0}, {-110, 100}, {40, 40});
     n.rateImage->SetImage("pieces/King_frame", ui::Color::Hex(0xc9a23a));
     n.rateUpdate = &ui::AddLabel(end, "RateUpdate", "", {220, 44}, 28, true);
-    n.rateUpdate->Place({0.5f, 0}, {20, 115}, {220, 44});
+    n.rateUpdate->Place({0.5f, 0}, {20, 98}, {220, 44});
     n.rateUpdate->color = kText;
     n.gameEndResign = &AddNote(end, "GameEndResign", "Match_GameEndResign", 170, w - 100);
     n.gameEndDisconnect =
@@ -173,7 +179,7 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     n.rewardsRibbonPointsGO =
         &AddNote(end, "RewardsRibbonPoints", "Match_RewardsPoints", 285, w - 100);
     n.buttonCloseEndGame = &ui::AddButton(end, "Close", "UI_Close", {200, 56}, kButton);
-    n.buttonCloseEndGame->Place({0.5f, 1}, {0, -50}, {200, 56});
+    n.buttonCloseEndGame->Place({0.5f, 1}, {0, -30}, {200, 56});
     n.endGameArea = &end;
 
     // The loading overlay covers everything until the screen fades in.

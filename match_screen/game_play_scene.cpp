@@ -1,0 +1,253 @@
+#include "match_screen/game_play_scene.h"
+
+#include <optional>
+
+#include "ai/ai.h"
+#include "board/board.h"
+#include "match/ai_player_squads.h"
+#include "match/client_server_manager.h"
+#include "match/game_manager.h"
+#include "match/game_manager_network.h"
+#include "match/player.h"
+#include "match/player_admission.h"
+#include "match/wire/remote_calls.h"
+#include "match_screen/scene_manager.h"
+#include "platform/l10n/locales.h"
+#include "platform/log/log.h"
+#include "platform/net/network_layer.h"
+#include "platform/tasks/task_pool.h"
+
+namespace chess {
+
+namespace {
+
+namespace gm = wire::game_manager;
+
+// The network is serviced this often while the scene runs.
+constexpr double kNetworkServiceSeconds = 1.0 / 120;
+
+bool IsInAppServerMode(MultiplayerMode mode) {
+    return mode == MultiplayerMode::LocalvsAI || mode == MultiplayerMode::LocalHost ||
+           mode == MultiplayerMode::LocalServer;
+}
+
+// One match: everything the scene owns, in the order it is built and the reverse of the order it
+// goes.
+class GamePlayMatch final : public SceneMatchLink,
+                            public SceneAI,
+                            public SceneDevice,
+                            public AIMatch,
+                            public PlayerScreen {
+  public:
+    GamePlayMatch(ui::Scene& scene, GamePlayContext& context)
+        : context_(context),
+          gameData_(context.gameData),
+          scheduler_(context.ui.GetScheduler()),
+          network_(scheduler_),
+          endpoints_(wire::AddSceneEndpoints(network_)),
+          tasks_(1),
+          ai_(gameData_, scheduler_, tasks_, TickSeed16()),
+          squads_(ai_),
+          board_(gameData_) {
+        const MultiplayerMode mode = gameData_.gamePlayParameters.multiplayerMode;
+        // The referee runs here in the in-app modes.
+        if (IsInAppServerMode(mode)) {
+            host_.emplace(endpoints_, Player::Link(network_), [] {});
+            manager_.emplace(gameData_, scheduler_, *host_, nullptr, context.mainTime,
+                             context.reserveTime);
+            host_->Attach(*manager_);
+            newPlayer_ = Player::OnNewPlayerConnected().Subscribe(
+                [this] { manager_->OnNewPlayerConnected(); });
+        }
+        players_.emplace(PlayerScene{gameData_, scheduler_, network_, &squads_, this,
+                                     host_ ? &admission_ : nullptr,
+                                     [this](const MatchPlayer& p) {
+                                         if (manager_)
+                                             manager_->OnPlayerStopped(p);
+                                     },
+                                     [this](const Player& p) { OnPlayerSynced(p); }});
+        Player::InstallFactory(*players_);
+
+        const ui::Vec2 canvas = context.ui.WorldSize();
+        screen_.emplace(scene.Root(), canvas, scheduler_, context.tweens, gameData_, board_,
+                        SceneManager::Links{*this, *this, nullptr, *this}, SceneStyle{},
+                        BoardScreenStyle{}, TickSeed16());
+        WireCalls();
+
+        focus_ = context.focus.Subscribe(
+            [this](bool hasFocus) { screen_->OnApplicationFocus(hasFocus); });
+        scene.Routines().Add(scheduler_.Start(0, [this]() -> std::optional<double> {
+            network_.Service();
+            return kNetworkServiceSeconds;
+        }));
+        clientServerManager_.emplace(gameData_.gamePlayParameters, network_, false);
+        screen_->StartClient();
+    }
+
+    ~GamePlayMatch() override {
+        // The player objects go with the connections, before what they refer to.
+        network_.StopClient();
+        network_.StopServer();
+        if (host_)
+            host_->Detach();
+    }
+
+    // ---- SceneMatchLink
+    bool HasGameManager() const override { return isBoardBuilt_; }
+    GameColor turnColor() const override { return board_.turnColor(); }
+    GameColor myColor() const override { return MyColor(); }
+    bool vsAI() const override {
+        return myPlayer_
+                   ? myPlayer_->Data().vsAI
+                   : gameData_.gamePlayParameters.multiplayerMode == MultiplayerMode::LocalvsAI;
+    }
+    std::optional<std::string> opponentName() const override {
+        const Player* other = Opponent();
+        return other ? other->Data().playerName : std::nullopt;
+    }
+    int opponentRate() const override {
+        const Player* other = Opponent();
+        return other ? other->Data().gameEndPlayerInfo.rate : 0;
+    }
+    int PlayerCount() const override { return static_cast<int>(network_.PlayerObjects().size()); }
+    bool FirstPlayerVsAI() const override { return vsAI(); }
+    void MakeServerMove(int sr, int sc, int tr, int tc, int random) override {
+        endpoints_.gameManager.Send<gm::MakeServerMove>(sr, sc, tr, tc, random);
+    }
+    void GameEnd(GameColor looseColor, GameEndReason reason, int whitePositionValue) override {
+        endpoints_.gameManager.Send<gm::GameEnd>(looseColor, reason, whitePositionValue);
+    }
+    void OfferDrawServer() override { endpoints_.gameManager.Send<gm::OfferDrawServer>(); }
+    void MakeDefaultDrawStatusServer() override {
+        endpoints_.gameManager.Send<gm::MakeDefaultDrawStatusServer>();
+    }
+    void AdjustTimeAfterPause(int timeLag, GameColor playerColor) override {
+        endpoints_.gameManager.Send<gm::AdjustTimeAfterPause>(timeLag, playerColor);
+    }
+    void TutorialInit(TutorialStage stage) override {
+        if (manager_)
+            manager_->TutorialInit(stage);
+        else
+            log::Debug("TutorialInit: no server in this app");
+    }
+
+    // ---- SceneAI
+    // The AI takes the other side of the board just built.
+    void Prepare() override { ai_.Initialize(board_, *this); }
+    std::string AIName() override { return ai_.AIName(); }
+    int AIRate() override { return ai_.AIRate(); }
+    bool IsAgreeWithDraw() override { return ai_.IsAgreeWithDraw(); }
+    int PositionValue(GameColor color) override { return ai_.PositionValue(color); }
+    void SetCanContinue(bool isCanContinue) override { ai_.isCanContinue = isCanContinue; }
+    void DoAIBestMoveWithAsync(bool isNullWaitingTime) override {
+        ai_.DoAIBestMoveWithAsync(isNullWaitingTime);
+    }
+
+    // ---- SceneDevice
+    void PlaySound(const std::string& name) override { context_.sound.Play(name); }
+    void SetVolume(float volume) override { context_.sound.SetVolume(volume); }
+    bool HasVibrationPulses() const override { return context_.vibration.HasPulses(); }
+    void VibrationPulse(float intensity, float sharpness) override {
+        context_.vibration.Pulse(intensity, sharpness);
+    }
+    void Vibrate(int milliseconds) override { context_.vibration.Vibrate(milliseconds); }
+    bool IsNetworkReachable() const override { return true; }
+    std::string LanguagePreference() const override {
+        return context_.preferences.GetString("language", "default");
+    }
+    void SelectLanguage(size_t position) override { context_.strings.SelectLocale(position); }
+    void LoadScene(const std::string& name) override { context_.scenes.Load(name); }
+
+    // ---- AIMatch
+    void SetTurnColor(GameColor color) override { board_.SetTurnColor(color); }
+    GameColor playerGameColor() const override { return MyColor(); }
+    bool isGameEnded() const override { return screen_->isGameEnded; }
+    int opponentReserveTimeForAI() const override { return screen_->opponentReserveTimeForAI; }
+    void ShowDrawOffer() override { screen_->ShowDrawOffer(); }
+
+    // ---- PlayerScreen
+    void SetNeedTutorialRestart() override { screen_->SetNeedTutorialRestart(); }
+    void Disconnected() override { screen_->Disconnected(); }
+
+  private:
+    GameColor MyColor() const {
+        // The tutorial boards do not announce colours: the player is White there.
+        const GameColor color = myPlayer_ ? myPlayer_->Data().gameColor : GameColor::Neither;
+        return color == GameColor::Neither ? GameColor::White : color;
+    }
+    const Player* Opponent() const {
+        for (net::NetObject* object : network_.PlayerObjects())
+            if (const Player* player = object->FindBehaviour<Player>())
+                if (player != myPlayer_ && player->IsSynced())
+                    return player;
+        return nullptr;
+    }
+    void OnPlayerSynced(const Player& player) {
+        if (player.Object().IsOwnedHere())
+            myPlayer_ = &player;
+    }
+
+    void WireCalls() {
+        endpoints_.board.On<wire::board::BothPlayersConnected>(
+            [this](const std::vector<PieceType>& white, const std::vector<PieceType>& black,
+                   int32_t rows, int32_t columns) {
+                board_.SetKingsShouldExecuteOnRemove(false);
+                if (!board_.BothPlayersConnected(white, black, rows, columns, MyColor()))
+                    return;
+                board_.SetTurnColor(GameColor::White);
+                isBoardBuilt_ = true;
+                screen_->InitializeUI();
+                endpoints_.gameManager.Send<gm::CheckAIForMoveRpc>();
+            });
+        endpoints_.board.On<wire::board::MakeObserverMove>(
+            [this](GameColor turn, int32_t sr, int32_t sc, int32_t tr, int32_t tc, int32_t random) {
+                board_.MakeObserverMove(turn, sr, sc, tr, tc, random);
+            });
+        endpoints_.ai.On<wire::ai::DoAIMoveLikeHuman>([this] { ai_.DoAIMoveLikeHuman(); });
+        endpoints_.ai.On<wire::ai::DoRandomMove>(
+            [this](GameColor color) { ai_.DoRandomMove(color); });
+        namespace sm = wire::scene_manager;
+        endpoints_.sceneManager.On<sm::RefreshTimeUI>(
+            [this](int32_t wm, int32_t wr, int32_t bm, int32_t br) {
+                screen_->RefreshTimeUI(wm, wr, bm, br);
+            });
+        endpoints_.sceneManager.On<sm::OfferDrawObserver>([this] { screen_->OfferDrawObserver(); });
+        endpoints_.sceneManager.On<sm::MakeDefaultDrawStatusObserver>(
+            [this] { screen_->MakeDefaultDrawStatusObserver(); });
+        endpoints_.sceneManager.On<sm::GameEnd>([this](GameColor lose, GameEndReason reason,
+                                                       const GameEndPlayerInfo& white,
+                                                       const GameEndPlayerInfo& black) {
+            screen_->GameEnd(lose, reason, white, black);
+        });
+    }
+
+    GamePlayContext& context_;
+    GameData& gameData_;
+    Scheduler& scheduler_;
+    net::NetworkLayer network_;
+    wire::SceneEndpoints endpoints_;
+    TaskPool tasks_;
+    AI ai_;
+    AIPlayerSquads squads_;
+    Board board_;
+    PlayerAdmission admission_{nullptr};
+    std::optional<GameManagerNetwork> host_;
+    std::optional<GameManager> manager_;
+    net::Subscription newPlayer_;
+    std::optional<PlayerScene> players_;
+    std::optional<SceneManager> screen_;
+    std::optional<ClientServerManager> clientServerManager_;
+    FocusSubscription focus_;
+    const Player* myPlayer_ = nullptr;
+    bool isBoardBuilt_ = false;
+};
+
+}  // namespace
+
+void RegisterGamePlayScene(GamePlayContext& context) {
+    context.scenes.Register(kGamePlayScene, [&context](ui::Scene& scene) {
+        scene.Own(std::make_unique<GamePlayMatch>(scene, context));
+    });
+}
+
+}  // namespace chess
