@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -8,7 +9,9 @@
 #include "data/assets_path.h"
 #include "data/game_data.h"
 #include "data/game_data_loader.h"
+#include "match_screen/game_play_scene.h"
 #include "platform/audio/sound_player.h"
+#include "platform/audio/vibration.h"
 #include "platform/l10n/locales.h"
 #include "platform/l10n/string_tables.h"
 #include "platform/log/log.h"
@@ -24,10 +27,19 @@ constexpr const char* kUsage =
     "  --gallery          open the gallery screen (pieces, languages, controls)\n"
     "  --headless         batch mode: no window, scenes and routines run all the same\n"
     "  --screenshot PATH  save the window as PNG once the first scene has settled\n"
-    "  --script PATH      run an automation script (taps, typing, waits, screenshots, quit)\n";
+    "  --script PATH      run an automation script (taps, typing, waits, screenshots, quit)\n"
+    "  --scene GamePlay   open the match scene directly (development)\n"
+    "  --mode MODE        its mode: LocalvsAI (default), LocalHost or GlobalClient\n"
+    "  --connect HOST:PORT  the match server of GlobalClient\n"
+    "  --tutorial-stage N   play tutorial board N (0 to 3) instead of a match\n";
 
 struct Flags {
     bool gallery = false;
+    std::string scene;
+    chess::MultiplayerMode mode = chess::MultiplayerMode::LocalvsAI;
+    std::string host;
+    uint16_t port = 0;
+    std::optional<chess::TutorialStage> tutorialStage;
     chess::ui::AppOptions app;
 };
 
@@ -45,6 +57,34 @@ std::optional<Flags> ParseFlags(int argc, char** argv) {
             flags.app.screenshot = argv[++i];
         } else if (arg == "--script" && hasValue) {
             flags.app.script = argv[++i];
+        } else if (arg == "--scene" && hasValue) {
+            flags.scene = argv[++i];
+        } else if (arg == "--mode" && hasValue) {
+            auto mode = chess::FromName<chess::MultiplayerMode>(argv[++i]);
+            if (!mode) {
+                std::fprintf(stderr, "chess-app: unknown mode %s\n", argv[i]);
+                return std::nullopt;
+            }
+            flags.mode = *mode;
+        } else if (arg == "--connect" && hasValue) {
+            const std::string_view target = argv[++i];
+            const size_t colon = target.rfind(':');
+            const int port = colon == std::string_view::npos
+                                 ? 0
+                                 : std::atoi(std::string(target.substr(colon + 1)).c_str());
+            if (port <= 0 || port > 65535) {
+                std::fprintf(stderr, "chess-app: --connect needs HOST:PORT\n");
+                return std::nullopt;
+            }
+            flags.host = std::string(target.substr(0, colon));
+            flags.port = static_cast<uint16_t>(port);
+        } else if (arg == "--tutorial-stage" && hasValue) {
+            const int stage = std::atoi(argv[++i]);
+            if (stage < 0 || stage > 3) {
+                std::fprintf(stderr, "chess-app: --tutorial-stage is 0 to 3\n");
+                return std::nullopt;
+            }
+            flags.tutorialStage = static_cast<chess::TutorialStage>(stage);
         } else {
             std::fprintf(stderr, "chess-app: unknown or incomplete argument %s\n", argv[i]);
             return std::nullopt;
@@ -90,9 +130,27 @@ int main(int argc, char** argv) {
     app.GetScenes().Register(kGalleryScene,
                              [&gallery](ui::Scene& scene) { BuildGallery(scene, gallery); });
 
-    // The menu and the match scenes register here as they arrive; until then the gallery is
-    // the only screen there is.
-    if (!flags->gallery)
-        log::Debug("Only the gallery screen is built so far");
-    return app.Run(kGalleryScene);
+    // The match scene; until the menu exists it is opened directly with --scene GamePlay.
+    Vibration vibration;
+    if (flags->scene == kGamePlayScene) {
+        // No sign-in before the menu exists: the match is played as a new player.
+        data.mainData.tutorialStage = flags->tutorialStage.value_or(TutorialStage::TutorialPassed);
+        data.progressData = data.newPlayerProgressData;
+        data.piecesInStock = data.newPlayerStock;
+        data.piecesInSquad = data.newPlayerSquad;
+        data.userData.rate = data.startRate;
+        if (data.userData.displayName.empty())
+            data.userData.displayName = "Player";
+    }
+    data.gamePlayParameters.multiplayerMode = flags->mode;
+    data.gamePlayParameters.address = flags->host;
+    data.gamePlayParameters.port = flags->port;
+    GamePlayContext gamePlay{data,     app.GetUi(), app.GetTweens(), app.GetScenes(), app.Focus(),
+                             *strings, prefs,       sound,           vibration};
+    RegisterGamePlayScene(gamePlay);
+
+    // The menu registers here as it arrives.
+    if (!flags->gallery && flags->scene != kGamePlayScene)
+        log::Debug("Only the gallery and the match screens are built so far");
+    return app.Run(flags->scene == kGamePlayScene ? kGamePlayScene : kGalleryScene);
 }
