@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -50,19 +51,33 @@ class BackendProcess {
             close(out[0]);
             throw std::runtime_error("cannot start chess-backend");
         }
-        // The first line names the port: "Listening on 127.0.0.1:PORT with the sqlite store".
-        std::string line;
-        char c = 0;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        output_ = out[0];
+        // A line names the port: "Listening on 127.0.0.1:PORT with the sqlite store". Lines
+        // before it (start-up notes) are passed over.
         const std::string marker = "Listening on 127.0.0.1:";
+        output_ = out[0];
+        std::string line, seen;
+        for (;;) {
+            line.clear();
+            char c = 0;
+            ssize_t n = 0;
+            while ((n = read(output_, &c, 1)) == 1 && c != '\n')
+                line += c;
+            if (line.find(marker) != std::string::npos || n != 1)
+                break;
+            seen += line + "\n";
+        }
         const size_t at = line.find(marker);
         if (at == std::string::npos) {
             Stop();
-            throw std::runtime_error("chess-backend did not start: " + line);
+            throw std::runtime_error("chess-backend did not start:\n" + seen + line);
         }
         port_ = std::stoi(line.substr(at + marker.size()));
+        // Its later lines are read and dropped, so a full pipe never stops the backend.
+        drain_ = std::thread([fd = output_] {
+            char buffer[4096];
+            while (read(fd, buffer, sizeof(buffer)) > 0) {
+            }
+        });
     }
 
     ~BackendProcess() { Stop(); }
@@ -77,6 +92,8 @@ class BackendProcess {
             waitpid(pid_, &status, 0);
             pid_ = 0;
         }
+        if (drain_.joinable())
+            drain_.join();
         if (output_ >= 0)
             close(output_);
         output_ = -1;
@@ -85,6 +102,7 @@ class BackendProcess {
     }
 
     pid_t pid_ = 0;
+    std::thread drain_;
     int output_ = -1;
     int port_ = 0;
     std::string dir_;
