@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/geometry.h"
@@ -72,16 +73,25 @@ struct LayoutElement {
 };
 
 // Calls every listener in the order they were added; a listener added later (a tutorial's
-// advance) runs after the control's own action.
+// advance) runs after the control's own action. Add answers an id that Remove takes.
 template <typename... Args>
 struct Listeners {
-    std::vector<std::function<void(Args...)>> list;
-    void Add(std::function<void(Args...)> f) { list.push_back(std::move(f)); }
+    std::vector<std::pair<size_t, std::function<void(Args...)>>> list;
+    size_t nextId = 1;
+
+    size_t Add(std::function<void(Args...)> f) {
+        list.emplace_back(nextId, std::move(f));
+        return nextId++;
+    }
+    void Remove(size_t id) {
+        std::erase_if(list, [id](const auto& entry) { return entry.first == id; });
+    }
     void Clear() { list.clear(); }
+    size_t Count() const { return list.size(); }
     void operator()(Args... args) const {
-        const auto copy = list;  // a listener may add or clear listeners
-        for (const auto& f : copy)
-            f(args...);
+        const auto copy = list;  // a listener may add, remove or clear listeners
+        for (const auto& entry : copy)
+            entry.second(args...);
     }
 };
 

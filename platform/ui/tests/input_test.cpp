@@ -93,8 +93,10 @@ TEST_F(InputTest, ATapIsDownAndUpOnTheSameControlWithoutADrag) {
 TEST_F(InputTest, ListenersRunInOrderAndMayDestroyTheirPanel) {
     Node& panel = ui.Root().AddChild("panel").Stretch();
     Node& close = Button(panel, "close", {0, 0}, {100, 100});
+    const size_t removed = close.button->onClick.Add([this] { events.push_back("removed"); });
     close.OnClick([&] { panel.Destroy(); });
     close.OnClick([this] { events.push_back("after"); });
+    close.button->onClick.Remove(removed);
     ui.Tap({50, 50});
     EXPECT_EQ(events, (std::vector<std::string>{"close", "after"}));
     EXPECT_EQ(ui.Root().Find("panel"), nullptr);
