@@ -26,6 +26,15 @@ namespace gm = wire::game_manager;
 // The network is serviced this often while the scene runs.
 constexpr double kNetworkServiceSeconds = 1.0 / 120;
 
+// A match against the AI or a tutorial board needs no port of its own: its client runs inside
+// its server, so any free port will do and two apps on one machine do not collide.
+net::NetSettings NetSettingsFor(MultiplayerMode mode) {
+    net::NetSettings settings;
+    if (mode == MultiplayerMode::LocalvsAI)
+        settings.port = 0;
+    return settings;
+}
+
 bool IsInAppServerMode(MultiplayerMode mode) {
     return mode == MultiplayerMode::LocalvsAI || mode == MultiplayerMode::LocalHost ||
            mode == MultiplayerMode::LocalServer;
@@ -43,7 +52,7 @@ class GamePlayMatch final : public SceneMatchLink,
         : context_(context),
           gameData_(context.gameData),
           scheduler_(context.ui.GetScheduler()),
-          network_(scheduler_),
+          network_(scheduler_, NetSettingsFor(context.gameData.gamePlayParameters.multiplayerMode)),
           endpoints_(wire::AddSceneEndpoints(network_)),
           tasks_(1),
           ai_(gameData_, scheduler_, tasks_, TickSeed16()),
