@@ -102,5 +102,33 @@ TEST(GameManagerNetwork, ServerCallsCarryTheirSenderAndObserverCallsReachEveryCl
     host.Detach();
 }
 
+// A tutorial board inside the player's app: the in-app server asks for the board itself, as a
+// server call of its own client, and that client builds it.
+TEST(GameManagerNetwork, ATutorialBoardInsideTheAppIsStartedByTheServersOwnClient) {
+    Node app;
+    ASSERT_TRUE(app.net.StartServer("127.0.0.1", 0));
+    ASSERT_TRUE(app.net.StartClient("127.0.0.1", app.net.ServerPort()));
+    ASSERT_TRUE(PumpUntil({&app.net}, [&] { return app.net.Connections().size() == 1; }));
+    const wire::SceneEndpoints endpoints = wire::AddSceneEndpoints(app.net);
+    FakeHost shape;
+    MatchPlayer player = shape.AddPlayer(app.net.Connections()[0], 10);
+    player.tutorialStage = TutorialStage::Stage4x8_2;
+    GameManagerNetwork host(endpoints,
+                            {[&] { return std::vector<MatchPlayer*>{&player}; }, nullptr}, nullptr);
+    GameManager manager(TestGameData(), app.scheduler, host, nullptr, 10, 60);
+    host.Attach(manager);
+    std::optional<std::pair<int, int>> board;
+    endpoints.board.On<wire::board::BothPlayersConnected>([&](const std::vector<PieceType>& white,
+                                                              const std::vector<PieceType>&,
+                                                              int32_t rows, int32_t columns) {
+        EXPECT_EQ(white.size(), 4u);
+        board = {rows, columns};
+    });
+    manager.OnNewPlayerConnected();
+    ASSERT_TRUE(PumpUntil({&app.net}, [&] { return board.has_value(); }));
+    EXPECT_EQ(board->second, 4);
+    host.Detach();
+}
+
 }  // namespace
 }  // namespace chess::test
