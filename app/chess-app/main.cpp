@@ -149,7 +149,13 @@ int main(int argc, char** argv) {
                              *strings, prefs,       sound,           vibration};
     RegisterGamePlayScene(gamePlay);
 
-    // The menu registers here as it arrives.
+    // The menu registers here as it arrives. Until then, leaving a match or finishing the
+    // tutorial starts a match against the in-app AI.
+    app.GetScenes().Register("Menu", [&data, &app](ui::Scene&) {
+        data.mainData.tutorialStage = TutorialStage::TutorialPassed;
+        data.gamePlayParameters.multiplayerMode = MultiplayerMode::LocalvsAI;
+        app.GetScenes().Load(kGamePlayScene);
+    });
     if (!flags->gallery && flags->scene != kGamePlayScene)
         log::Debug("Only the gallery and the match screens are built so far");
     return app.Run(flags->scene == kGamePlayScene ? kGamePlayScene : kGalleryScene);
