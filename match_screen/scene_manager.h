@@ -50,7 +50,7 @@ class SceneManager : public BoardMatchLink {
     struct Links {
         SceneMatchLink& match;
         SceneAI& ai;
-        SceneBackend* backend;  // null: no backend is configured (events and saves only logged)
+        SceneBackend* backend;  // null: none configured (events logged, the stage kept for the run)
         SceneDevice& device;
     };
 

@@ -39,11 +39,7 @@ void SceneManager::TutorialStepPasted() {
 }
 
 void SceneManager::SaveTutorialStep() {
-    if (!links_.backend) {
-        Log("Tutorial step save error");
-        return;
-    }
-    links_.backend->SaveMainData(gameData_.mainData, [this](bool ok, const std::string&) {
+    const auto saved = [this](bool ok, const std::string&) {
         if (!ok) {
             Log("Tutorial step save error");
             return;
@@ -51,7 +47,14 @@ void SceneManager::SaveTutorialStep() {
         // TutorialStageSaved: after the last stage the menu takes over.
         if (gameData_.mainData.tutorialStage == TutorialStage::TutorialInfo)
             HideCanvas([this] { links_.device.LoadScene("Menu"); });
-    });
+    };
+    // Without a backend (development) the live record is all there is to keep.
+    if (!links_.backend) {
+        Log("Tutorial step kept for this run only: no backend");
+        saved(true, "");
+        return;
+    }
+    links_.backend->SaveMainData(gameData_.mainData, saved);
 }
 
 void SceneManager::RestartTutorialLevel() {

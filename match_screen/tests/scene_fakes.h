@@ -123,12 +123,12 @@ class FakeDevice : public SceneDevice {
 };
 
 struct SceneFixture : ScreenFixture {
-    SceneFixture() {
+    explicit SceneFixture(bool withBackend = true) {
         gameData.mainData.tutorialStage = TutorialStage::TutorialPassed;
         gameData.userData.displayName = "N";
         gameData.userData.rate = 1500;
         manager.emplace(ui.Root(), ui::Vec2{540, 960}, scheduler, tweens, gameData, board,
-                        SceneManager::Links{match, ai, &backend, device});
+                        SceneManager::Links{match, ai, withBackend ? &backend : nullptr, device});
     }
     void Load(const std::string& text, GameColor playerColor = GameColor::White) {
         match.color = playerColor;

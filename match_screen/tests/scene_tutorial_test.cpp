@@ -11,7 +11,8 @@ using testing::SceneFixture;
 
 // A fixture whose fake server builds each tutorial stage's board like the in-app server.
 struct TutorialFixture : SceneFixture {
-    explicit TutorialFixture(TutorialStage stage) {
+    explicit TutorialFixture(TutorialStage stage, bool withBackend = true)
+        : SceneFixture(withBackend) {
         gameData.mainData.tutorialStage = stage;
         match.isVsAI = true;
         match.onTutorialInit = [this](TutorialStage s) { Build(s); };
@@ -136,6 +137,16 @@ TEST(SceneTutorialTest, TheLastStageOpensTheMenuOnlyOnceTheStoreConfirms) {
         EXPECT_EQ(f.device.scenes,
                   stored ? std::vector<std::string>{"Menu"} : std::vector<std::string>{});
     }
+}
+
+TEST(SceneTutorialTest, WithoutABackendTheStageIsKeptForTheRunAndTheMenuOpens) {
+    TutorialFixture f(TutorialStage::Stage8x8, false);
+    f.Settle();
+    f.manager->TutorialStepPasted();
+    f.Advance(2);
+    EXPECT_EQ(f.gameData.mainData.tutorialStage, TutorialStage::TutorialInfo);
+    EXPECT_EQ(f.device.scenes, std::vector<std::string>{"Menu"});
+    EXPECT_TRUE(f.backend.events.empty());
 }
 
 TEST(SceneTutorialTest, TheLagSinceTheLossOfFocusIsSentInWholeSeconds) {
