@@ -64,6 +64,7 @@ NetworkLayer::NetworkLayer(Scheduler& scheduler, NetSettings settings)
 }
 
 NetworkLayer::~NetworkLayer() {
+    connectDeadline_.Stop();
     StopClient();
     StopServer();
     objects_.clear();
@@ -149,6 +150,8 @@ bool NetworkLayer::StartClient(std::string_view address, uint16_t port) {
     ConfigurePeer(serverPeer_);
     serverName_ = host + ":" + std::to_string(port);
     log::Debug("Connecting to " + serverName_);
+    connectDeadline_ =
+        scheduler_.After(settings_.connectTimeoutSeconds, [this] { GiveUpConnecting(); });
     return true;
 }
 
@@ -166,6 +169,16 @@ void NetworkLayer::StopClient() {
         return;
     if (serverPeer_)
         enet_peer_disconnect_now(serverPeer_, 0);
+    ClientGone();
+}
+
+void NetworkLayer::GiveUpConnecting() {
+    if (!IsClientConnecting())
+        return;
+    log::Debug("Could not connect to " + serverName_);
+    if (serverPeer_)
+        enet_peer_reset(serverPeer_);
+    serverPeer_ = nullptr;
     ClientGone();
 }
 
@@ -289,6 +302,7 @@ void NetworkLayer::ServiceClientHost() {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 connected_ = true;
+                connectDeadline_.Stop();
                 log::Debug("Connected to " + serverName_);
                 clientConnected.Raise();
                 break;
@@ -479,6 +493,7 @@ void NetworkLayer::ConnectionGone(ConnectionId connection) {
 }
 
 void NetworkLayer::ClientGone() {
+    connectDeadline_.Stop();
     StopObjectsOnClient();
     if (clientHost_)
         enet_host_destroy(clientHost_);

@@ -30,13 +30,10 @@
 
 #include "platform/net/net_object.h"
 #include "platform/net/signal.h"
+#include "platform/schedule/scheduler.h"
 
 struct _ENetHost;
 struct _ENetPeer;
-
-namespace chess {
-class Scheduler;
-}
 
 namespace chess::net {
 
@@ -49,6 +46,8 @@ struct NetSettings {
     uint32_t pingIntervalMs = 500;
     uint32_t timeoutMinimumMs = 2000;
     uint32_t timeoutMaximumMs = 4000;
+    // A connection attempt nobody answers is given up after this long (scheduler time).
+    double connectTimeoutSeconds = 5;
 };
 
 // Where a received message came from.
@@ -136,6 +135,7 @@ class NetworkLayer final : public CallSink {
     void SendToServer(const std::vector<uint8_t>& message);
     void ConfigurePeer(_ENetPeer* peer) const;
     void EraseIfIdle(ObjectId id);
+    void GiveUpConnecting();
 
     Scheduler& scheduler_;
     NetSettings settings_;
@@ -150,7 +150,8 @@ class NetworkLayer final : public CallSink {
     _ENetHost* clientHost_ = nullptr;
     _ENetPeer* serverPeer_ = nullptr;
     bool connected_ = false;
-    std::string serverName_;  // "address:port" of the server the client connects to
+    std::string serverName_;
+    RoutineHandle connectDeadline_;  // "address:port" of the server the client connects to
 
     bool localClient_ = false;
     std::deque<std::pair<Origin, std::vector<uint8_t>>> localQueue_;

@@ -294,9 +294,19 @@ TEST(NetworkLayer, AConnectionNobodyAnswersFails) {
     listener.net().StopServer();
     ASSERT_TRUE(client.net().StartClient("127.0.0.1", port));
     EXPECT_TRUE(client.net().IsClientConnecting());
-    ASSERT_TRUE(PumpUntil({&client.net()}, [&] { return client.clientStops == 1; }));
+    client.net().Service();
+    client.node.scheduler.AdvanceBy(client.node.clock,
+                                    client.net().Settings().connectTimeoutSeconds - 0.01);
+    EXPECT_EQ(client.clientStops, 0);
+    client.node.scheduler.AdvanceBy(client.node.clock, 0.01);
+    EXPECT_EQ(client.clientStops, 1);
+    EXPECT_FALSE(client.net().IsClientConnecting());
     EXPECT_EQ(client.connected, 0);
-    EXPECT_TRUE(logs.Contains("Could not connect to 127.0.0.1:" + std::to_string(port)));
+    EXPECT_EQ(logs.Count("Could not connect to 127.0.0.1:" + std::to_string(port)), 1u);
+    // ENet's own give-up, later, finds nothing left to stop.
+    client.node.scheduler.AdvanceBy(client.node.clock, 10);
+    client.net().Service();
+    EXPECT_EQ(client.clientStops, 1);
 }
 
 // Bytes no well-behaved peer sends, fed to a process that is both server and client.
