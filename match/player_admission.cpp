@@ -14,14 +14,19 @@ void Refuse(const MatchPlayer& player, const std::string& reason) {
 
 }  // namespace
 
-std::optional<GameEndPlayerInfo> RebuildPlayerRecord(const std::string& accountId,
-                                                     const StoredPlayerRecord& stored) {
-    if (!stored.progressData)
-        return std::nullopt;
-    const std::optional<ProgressData> progress = ReadProgressText(*stored.progressData);
+std::optional<GameEndPlayerInfo> RebuildPlayerRecord(
+    const std::string& accountId, const StoredPlayerRecord& stored,
+    const std::optional<NewPlayerRecord>& newPlayer) {
+    std::optional<ProgressData> progress;
+    if (stored.progressData)
+        progress = ReadProgressText(*stored.progressData);
+    else if (newPlayer)
+        progress = newPlayer->progressData;
     if (!progress)
         return std::nullopt;
     GameEndPlayerInfo record;
+    if (newPlayer)
+        record.rate = newPlayer->rate;
     record.backendID = accountId;
     record.extraRatingInfo = progress->extraRatingInfo;
     record.multiplier = progress->multiplier;
@@ -53,6 +58,7 @@ void PlayerAdmission::Admit(MatchPlayer player,
     }
     std::weak_ptr<bool> alive = alive_;
     MatchBackend* backend = backend_;
+    const std::optional<NewPlayerRecord> newPlayer = newPlayer_;
     auto fail = [alive, player, done](const BackendError& error) {
         if (alive.expired() || !*alive.lock())
             return;
@@ -62,7 +68,7 @@ void PlayerAdmission::Admit(MatchPlayer player,
     };
     backend_->IsSessionMember(
         sessionId, accountId,
-        [alive, backend, player, done, fail, accountId, sessionId](bool member) mutable {
+        [alive, backend, newPlayer, player, done, fail, accountId, sessionId](bool member) mutable {
             if (alive.expired() || !*alive.lock())
                 return;
             if (!member) {
@@ -72,10 +78,11 @@ void PlayerAdmission::Admit(MatchPlayer player,
             }
             backend->GetStoredPlayerRecord(
                 accountId,
-                [alive, player, done, accountId](const StoredPlayerRecord& stored) mutable {
+                [alive, newPlayer, player, done,
+                 accountId](const StoredPlayerRecord& stored) mutable {
                     if (alive.expired() || !*alive.lock())
                         return;
-                    const auto record = RebuildPlayerRecord(accountId, stored);
+                    const auto record = RebuildPlayerRecord(accountId, stored, newPlayer);
                     if (!record) {
                         Refuse(player, "account " + accountId + " has no stored rating record");
                         done(std::nullopt);

@@ -3,22 +3,34 @@
 // account must be a member of the match's session by the backend's word, and the rating
 // record the match uses (rating, wins, losses, deviation, volatility, win bonus, rewards
 // points) is rebuilt from what the backend has stored for that account; the client's own
-// claims are not taken. In-app servers (tutorial, matches against the AI in the app) admit the
+// claims are not taken; an account that has stored nothing yet counts with the record every new
+// account starts with. In-app servers (tutorial, matches against the AI in the app) admit the
 // client's record as it is.
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "data/records.h"
 #include "match/match_backend.h"
 #include "match/match_player.h"
 
 namespace chess {
 
+// What an account that has stored nothing yet counts with: the new-player progress record and
+// starting rating of the game's data.
+struct NewPlayerRecord {
+    ProgressData progressData;
+    int rate = 0;
+};
+
 class PlayerAdmission {
   public:
-    // `backend` null: an in-app server, which admits every player as announced.
-    explicit PlayerAdmission(MatchBackend* backend) : backend_(backend) {}
+    // `backend` null: an in-app server, which admits every player as announced. Without
+    // `newPlayer`, an account without a stored progress text is refused.
+    explicit PlayerAdmission(MatchBackend* backend,
+                             std::optional<NewPlayerRecord> newPlayer = std::nullopt)
+        : backend_(backend), newPlayer_(std::move(newPlayer)) {}
     ~PlayerAdmission() { *alive_ = false; }
     PlayerAdmission(const PlayerAdmission&) = delete;
     PlayerAdmission& operator=(const PlayerAdmission&) = delete;
@@ -30,12 +42,15 @@ class PlayerAdmission {
 
   private:
     MatchBackend* backend_;
+    std::optional<NewPlayerRecord> newPlayer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The rating record of a player from the backend's stored statistics and progress text; the
-// account id is kept. Nothing when the progress text is missing or unreadable.
-std::optional<GameEndPlayerInfo> RebuildPlayerRecord(const std::string& accountId,
-                                                     const StoredPlayerRecord& stored);
+// account id is kept. What is not stored comes from `newPlayer`; nothing when the progress
+// text is unreadable, or missing without `newPlayer`.
+std::optional<GameEndPlayerInfo> RebuildPlayerRecord(
+    const std::string& accountId, const StoredPlayerRecord& stored,
+    const std::optional<NewPlayerRecord>& newPlayer = std::nullopt);
 
 }  // namespace chess

@@ -91,6 +91,28 @@ TEST_F(PlayerAdmissionTest, StrangersUnreadableRecordsAndBackendErrorsAreRefused
     }
 }
 
+TEST_F(PlayerAdmissionTest, AnAccountThatStoredNothingYetCountsAsANewPlayer) {
+    backend.stored["A1"] = {};
+    NewPlayerRecord newPlayer;
+    newPlayer.rate = 1000;
+    newPlayer.progressData.extraRatingInfo = {350, 0.06};
+    PlayerAdmission admission(&backend, newPlayer);
+    const auto result = Run(admission);
+    ASSERT_TRUE(result && *result);
+    const GameEndPlayerInfo& record = (*result)->gameEndPlayerInfo;
+    EXPECT_EQ(record.rate, 1000);
+    EXPECT_EQ(record.wins, 0);
+    EXPECT_EQ(record.extraRatingInfo, (ExtraRatingInfo{350, 0.06}));
+    EXPECT_EQ(record.backendID, "A1");
+
+    // Stored statistics still win over the new-player values.
+    backend.stored["A1"].statistics = {{"Rate", 1234}, {"Wins", 2}};
+    const auto again = Run(admission);
+    ASSERT_TRUE(again && *again);
+    EXPECT_EQ((*again)->gameEndPlayerInfo.rate, 1234);
+    EXPECT_EQ((*again)->gameEndPlayerInfo.wins, 2);
+}
+
 TEST_F(PlayerAdmissionTest, AnInAppServerKeepsTheClientsRecord) {
     PlayerAdmission admission(nullptr);
     const auto result = Run(admission);
