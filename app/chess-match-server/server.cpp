@@ -67,7 +67,9 @@ int RunServer(const Options& options) {
         backendClient = std::make_unique<BackendClient>(scheduler, backendSettings);
         store = std::make_unique<BackendMatchStore>(scheduler, *backendClient);
     }
-    PlayerAdmission admission(store.get());
+    // An account that stored nothing yet counts with a new account's record.
+    PlayerAdmission admission(store.get(),
+                              NewPlayerRecord{gameData.newPlayerProgressData, gameData.startRate});
 
     bool quit = false;
     GameManagerNetwork host(scene, Player::Link(network), [&quit] { quit = true; });
