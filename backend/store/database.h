@@ -60,8 +60,8 @@ class SqlConnection {
     // COMMIT); SQLite takes its write lock for it.
     virtual std::vector<SqlRow> RunWrite(std::string_view sql,
                                          const std::vector<SqlValue>& params) = 0;
-    // Runs independent writing statements in order, each atomic on its own; SQLite runs them
-    // under one take of its write lock and one commit.
+    // Runs writing statements in order as one transaction: all or none. PostgreSQL sends them
+    // in one round trip (a pipeline); SQLite runs them under one take of its write lock.
     struct Statement {
         std::string_view sql;
         std::vector<SqlValue> params;

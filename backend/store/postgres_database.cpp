@@ -37,16 +37,9 @@ class PostgresConnection final : public SqlConnection {
 
     std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& params) override {
         const std::string& name = Prepared(sql, params.size());
-        std::vector<std::string> texts(params.size());
-        std::vector<const char*> values(params.size(), nullptr);
-        for (size_t i = 0; i < params.size(); ++i) {
-            if (params[i].kind == SqlValue::Kind::Int) {
-                texts[i] = std::to_string(params[i].number);
-                values[i] = texts[i].c_str();
-            } else if (params[i].kind == SqlValue::Kind::Text) {
-                values[i] = params[i].text.c_str();
-            }
-        }
+        std::vector<std::string> texts;
+        std::vector<const char*> values;
+        Bind(params, texts, values);
         Result result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
                                      values.data(), nullptr, nullptr, 0));
         Check(result.get(), "statement");
@@ -88,8 +81,60 @@ class PostgresConnection final : public SqlConnection {
     }
 
     void RunWrites(const std::vector<Statement>& statements) override {
-        for (const Statement& statement : statements)
-            Run(statement.sql, statement.params);
+        // Preparing talks to the server on its own, so it happens before the pipeline opens.
+        std::vector<std::string> names;
+        for (const Statement& statement : statements) {
+            names.push_back(Prepared(statement.sql, statement.params.size()));
+        }
+        if (PQenterPipelineMode(conn_) != 1) {
+            throw SqlError("PostgreSQL pipeline failed: " + std::string(PQerrorMessage(conn_)),
+                           false);
+        }
+        bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        for (size_t i = 0; i < statements.size() && sent; ++i) {
+            std::vector<std::string> texts;
+            std::vector<const char*> values;
+            Bind(statements[i].params, texts, values);
+            sent = PQsendQueryPrepared(conn_, names[i].c_str(), static_cast<int>(values.size()),
+                                       values.data(), nullptr, nullptr, 0);
+        }
+        sent = sent && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent = sent && PQpipelineSync(conn_);
+        // One result (then a null) per command, then the sync. After a failure the server
+        // skips the rest, COMMIT included, and the transaction waits for a ROLLBACK.
+        std::string failure;
+        bool conflict = false;
+        if (sent) {
+            for (size_t i = 0; i < statements.size() + 2; ++i) {
+                while (PGresult* result = PQgetResult(conn_)) {
+                    const ExecStatusType status = PQresultStatus(result);
+                    if (status == PGRES_FATAL_ERROR && failure.empty()) {
+                        failure = PQresultErrorMessage(result);
+                        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+                        conflict = state && std::strcmp(state, kUniqueViolation) == 0;
+                    }
+                    PQclear(result);
+                }
+            }
+            Result sync(PQgetResult(conn_));
+            if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
+                failure = "the pipeline lost its place";
+                sent = false;
+            }
+        } else {
+            failure = PQerrorMessage(conn_);
+        }
+        PQexitPipelineMode(conn_);
+        if (!sent || PQstatus(conn_) != CONNECTION_OK) {
+            // The connection's state is unknown: start it afresh for the next request.
+            PQreset(conn_);
+            statements_.clear();
+            throw SqlError("PostgreSQL pipeline failed: " + failure, false);
+        }
+        if (!failure.empty()) {
+            RunScript("ROLLBACK");
+            throw SqlError("PostgreSQL statement failed: " + failure, conflict);
+        }
     }
 
     void BeginWrite() override { RunScript("BEGIN"); }
@@ -101,6 +146,21 @@ class PostgresConnection final : public SqlConnection {
     }
 
   private:
+    // Parameters in PostgreSQL's text form; a null pointer is SQL NULL.
+    static void Bind(const std::vector<SqlValue>& params, std::vector<std::string>& texts,
+                     std::vector<const char*>& values) {
+        texts.assign(params.size(), {});
+        values.assign(params.size(), nullptr);
+        for (size_t i = 0; i < params.size(); ++i) {
+            if (params[i].kind == SqlValue::Kind::Int) {
+                texts[i] = std::to_string(params[i].number);
+                values[i] = texts[i].c_str();
+            } else if (params[i].kind == SqlValue::Kind::Text) {
+                values[i] = params[i].text.c_str();
+            }
+        }
+    }
+
     const std::string& Prepared(std::string_view sql, size_t paramCount) {
         auto found = statements_.find(std::string(sql));
         if (found != statements_.end())

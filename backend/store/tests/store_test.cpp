@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "backend/accounts/crypto.h"
+#include "backend/store/database.h"
 #include "backend/store/store.h"
 #include "backend/store/tests/pg_cluster.h"
 
@@ -104,6 +105,24 @@ TEST_P(StoreTest, RecoveryTokenWorksOnceAndNotAfterExpiry) {
     EXPECT_FALSE(store_->ResetPassword("hash-2", 100, "late-hash"));
     EXPECT_EQ(store_->FindAccount(account.accountId)->passwordHash, "new-hash");
     EXPECT_EQ(store_->ListOutbox(0, 10).size(), 2u);
+}
+
+TEST_P(StoreTest, StatementsRunTogetherAreAllOrNothing) {
+    store_.reset();
+    auto database = OpenDatabase(url_, 1);
+    auto connection = database->Acquire();
+    connection->RunScript("CREATE TABLE pairs (k TEXT PRIMARY KEY, v BIGINT NOT NULL)");
+    const std::string_view insert = "INSERT INTO pairs (k, v) VALUES ($1, $2)";
+    try {
+        connection->RunWrites({{insert, {"a", int64_t{1}}}, {insert, {"a", int64_t{2}}}});
+        ADD_FAILURE() << "a repeated key must fail";
+    } catch (const SqlError& error) {
+        EXPECT_TRUE(error.IsConflict()) << error.what();
+    }
+    EXPECT_EQ(connection->Run("SELECT COUNT(*) FROM pairs", {}).front().Int(0), 0);
+    // The same connection goes on working after the failure.
+    connection->RunWrites({{insert, {"a", int64_t{1}}}, {insert, {"b", int64_t{2}}}});
+    EXPECT_EQ(connection->Run("SELECT SUM(v) FROM pairs", {}).front().Int(0), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
