@@ -41,7 +41,7 @@ void Matcher::Nudge() {
     wake_.notify_all();
 }
 
-int Matcher::RunStep() {
+size_t Matcher::RunStep() {
     const int64_t now = now_();
     const PairingSettings pairing = settings_.pairing;
     const auto pairs = store_.ReservePairs(
@@ -50,51 +50,56 @@ int Matcher::RunStep() {
             return ChoosePairs(pairing, tickets, now);
         },
         NewSessionUuid);
-    if (pairs.empty())
-        return 0;
     // Every pair's server starts at once; a slow start holds up only its own pair.
-    std::vector<int> made(pairs.size(), 0);
-    std::vector<std::thread> workers;
-    workers.reserve(pairs.size());
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        workers.emplace_back([&, i] {
-            const auto& [a, b] = pairs[i];
-            const std::string matchId = *a.matchId;
-            try {
-                const AllocationResult result = allocator_.Allocate(matchId, settings_.buildId, {});
-                if (result.failure != AllocationFailure::None) {
-                    log::Debug("Queue match without a server: the pair waits again");
-                    store_.ReleasePair(matchId);
-                    return;
-                }
-                MatchRecord match;
-                match.matchId = matchId;
-                match.queueName = settings_.queueName;
-                match.members = {{a.entityId, a.accountId, a.ticketId, a.rate},
-                                 {b.entityId, b.accountId, b.ticketId, b.rate}};
-                match.serverId = result.server.serverId;
-                match.address = result.server.address;
-                match.port = result.server.port;
-                match.region = result.server.region;
-                if (store_.CompleteMatch(match, now_())) {
-                    made[i] = 1;
-                } else {
-                    // A ticket was cancelled meanwhile: its partner waits again, and the
-                    // server nobody will join stops.
-                    store_.ReleasePair(matchId);
-                    allocator_.Release(result.server.serverId);
-                }
-            } catch (const std::exception& e) {
-                log::Debug(std::string("Queue match failed: ") + e.what());
-            }
-        });
+    for (const auto& [a, b] : pairs) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        workers_.push_back({std::thread([this, a, b, done] {
+                                Complete(a, b);
+                                *done = true;
+                            }),
+                            done});
     }
-    int total = 0;
-    for (size_t i = 0; i < workers.size(); ++i) {
-        workers[i].join();
-        total += made[i];
+    return pairs.size();
+}
+
+void Matcher::Complete(const TicketRecord& a, const TicketRecord& b) {
+    const std::string matchId = *a.matchId;
+    try {
+        const AllocationResult result = allocator_.Allocate(matchId, settings_.buildId, {});
+        if (result.failure != AllocationFailure::None) {
+            log::Debug("Queue match without a server: the pair waits again");
+            store_.ReleasePair(matchId);
+            return;
+        }
+        MatchRecord match;
+        match.matchId = matchId;
+        match.queueName = settings_.queueName;
+        match.members = {{a.entityId, a.accountId, a.ticketId, a.rate},
+                         {b.entityId, b.accountId, b.ticketId, b.rate}};
+        match.serverId = result.server.serverId;
+        match.address = result.server.address;
+        match.port = result.server.port;
+        match.region = result.server.region;
+        if (!store_.CompleteMatch(match, now_())) {
+            // A ticket was cancelled meanwhile: its partner waits again, and the server
+            // nobody will join stops.
+            store_.ReleasePair(matchId);
+            allocator_.Release(result.server.serverId);
+        }
+    } catch (const std::exception& e) {
+        log::Debug(std::string("Queue match failed: ") + e.what());
     }
-    return total;
+}
+
+void Matcher::JoinFinished(bool all) {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (all || *it->done) {
+            it->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Matcher::Loop() {
@@ -106,6 +111,7 @@ void Matcher::Loop() {
             break;
         nudged_ = false;
         lock.unlock();
+        JoinFinished(false);
         try {
             RunStep();
         } catch (const std::exception& e) {
@@ -113,6 +119,8 @@ void Matcher::Loop() {
         }
         lock.lock();
     }
+    lock.unlock();
+    JoinFinished(true);
 }
 
 }  // namespace chess::backend

@@ -1,14 +1,18 @@
 #pragma once
 // The queue's worker in each backend process: every interval (or at once after a new ticket)
-// it runs the store's pairing step, which one process at a time wins, asks the allocator for
-// a match server for each pair, and completes the match or returns the pair to the queue.
+// it runs the store's pairing step, which one process at a time wins, and for each pair asks
+// the allocator for a match server on a thread of its own, then completes the match or returns
+// the pair to the queue. The next step does not wait for those servers.
 // The queue's whole state is in the store, so processes can come and go.
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backend/allocator/allocator.h"
 #include "backend/matchmaking/pairing.h"
@@ -35,11 +39,18 @@ class Matcher {
     void Start();
     // A ticket was created: run the next step now.
     void Nudge();
-    // One pairing step with its allocations; answers how many matches it made.
-    int RunStep();
+    // One pairing step; answers how many pairs it reserved (their servers come later).
+    size_t RunStep();
 
   private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
     void Loop();
+    void Complete(const TicketRecord& a, const TicketRecord& b);
+    void JoinFinished(bool all);
 
     MatcherSettings settings_;
     MultiplayerStore& store_;
@@ -50,6 +61,7 @@ class Matcher {
     bool nudged_ = false;
     bool stopping_ = false;
     std::thread thread_;
+    std::vector<Worker> workers_;  // the loop's thread only
 };
 
 // A random UUID in its 8-4-4-4-12 text form (version 4).
