@@ -1,0 +1,155 @@
+// The multiplayer store's guarantees on both databases: pairing steps racing from many
+// connections (as from many backend processes) never put a ticket into two pairs, a ticket
+// cancelled after its pairing keeps the match from completing, and two servers of one address
+// never share a port.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "backend/accounts/crypto.h"
+#include "backend/store/store.h"
+#include "backend/store/tests/pg_cluster.h"
+
+namespace chess::backend {
+namespace {
+
+class MultiplayerStoreTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == "sqlite") {
+            dir_ = std::filesystem::temp_directory_path() /
+                   ("chess-mp-store-" + std::to_string(getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            std::filesystem::remove_all(dir_);
+            std::filesystem::create_directories(dir_);
+            url_ = "sqlite:" + (dir_ / "store.sqlite").string();
+        } else {
+            url_ = test::PgCluster::Shared().NewDatabase();
+        }
+        store_ = OpenStore(url_, 8);
+    }
+    void TearDown() override {
+        store_.reset();
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_);
+    }
+
+    TicketRecord Ticket(int64_t rate) {
+        TicketRecord ticket;
+        ticket.ticketId = NewToken().substr(0, 36);
+        ticket.queueName = "DefaultQueue";
+        ticket.entityId = NewId();
+        ticket.accountId = NewId();
+        ticket.rate = rate;
+        ticket.latencies = {{"EastUs", 100}};
+        ticket.createdAt = 1000;
+        ticket.giveUpAt = 2000;
+        return ticket;
+    }
+
+    // Pairs neighbours in the order given.
+    static std::vector<std::pair<size_t, size_t>> Neighbours(const std::vector<TicketRecord>& t) {
+        std::vector<std::pair<size_t, size_t>> pairs;
+        for (size_t i = 0; i + 1 < t.size(); i += 2)
+            pairs.emplace_back(i, i + 1);
+        return pairs;
+    }
+
+    std::filesystem::path dir_;
+    std::string url_;
+    std::unique_ptr<Store> store_;
+};
+
+TEST_P(MultiplayerStoreTest, RacingPairingStepsPutEachTicketInOnePair) {
+    constexpr int kTickets = 60;
+    for (int i = 0; i < kTickets; ++i)
+        store_->CreateTicket(Ticket(1000 + i));
+    // Another store on the same database stands for a second backend process.
+    auto other = OpenStore(url_, 8);
+    std::mutex mutex;
+    std::vector<std::string> paired;
+    std::atomic<int> counter{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        Store& store = t % 2 ? *other : *store_;
+        threads.emplace_back([&] {
+            for (int round = 0; round < 5; ++round) {
+                const auto pairs = store.ReservePairs("DefaultQueue", 1500, 0, Neighbours, [&] {
+                    return "match-" + std::to_string(counter++);
+                });
+                std::lock_guard lock(mutex);
+                for (const auto& [a, b] : pairs) {
+                    paired.push_back(a.ticketId);
+                    paired.push_back(b.ticketId);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    const std::set<std::string> unique(paired.begin(), paired.end());
+    EXPECT_EQ(unique.size(), paired.size());
+    EXPECT_EQ(paired.size(), static_cast<size_t>(kTickets));
+}
+
+TEST_P(MultiplayerStoreTest, ACancelledTicketKeepsItsMatchFromCompleting) {
+    const TicketRecord a = Ticket(1000);
+    const TicketRecord b = Ticket(1010);
+    store_->CreateTicket(a);
+    store_->CreateTicket(b);
+    const auto pairs =
+        store_->ReservePairs("DefaultQueue", 1500, 0, Neighbours, [] { return std::string("m1"); });
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(store_->CancelTickets("DefaultQueue", a.entityId), 1);
+    MatchRecord match;
+    match.matchId = "m1";
+    match.queueName = "DefaultQueue";
+    match.members = {{a.entityId, a.accountId, a.ticketId, 1000},
+                     {b.entityId, b.accountId, b.ticketId, 1010}};
+    match.serverId = "s";
+    match.address = "127.0.0.1";
+    match.port = 7800;
+    EXPECT_FALSE(store_->CompleteMatch(match, 1501));
+    store_->ReleasePair("m1");
+    EXPECT_EQ(store_->FindTicket(b.ticketId)->state, TicketState::Waiting);
+    EXPECT_EQ(store_->FindTicket(a.ticketId)->state, TicketState::Canceled);
+    EXPECT_FALSE(store_->FindMatch("m1"));
+}
+
+TEST_P(MultiplayerStoreTest, ServersOfOneAddressNeverSharePortOrSession) {
+    ServerRecord server;
+    server.serverId = NewToken();
+    server.buildId = "default";
+    server.sessionId = "session-1";
+    server.address = "127.0.0.1";
+    server.port = 7800;
+    server.region = "EastUs";
+    ASSERT_TRUE(store_->InsertServer(server));
+    ServerRecord samePort = server;
+    samePort.serverId = NewToken();
+    samePort.sessionId = "session-2";
+    EXPECT_FALSE(store_->InsertServer(samePort));
+    ServerRecord sameSession = samePort;
+    sameSession.port = 7801;
+    sameSession.sessionId = "session-1";
+    EXPECT_FALSE(store_->InsertServer(sameSession));
+    ServerRecord otherHost = samePort;
+    otherHost.serverId = NewToken();
+    otherHost.address = "10.0.0.2";
+    otherHost.sessionId = "session-3";
+    EXPECT_TRUE(store_->InsertServer(otherHost));
+    EXPECT_TRUE(store_->MarkServerReady(server.serverId));
+    EXPECT_FALSE(store_->MarkServerReady(server.serverId));
+    EXPECT_EQ(store_->FindServer(server.serverId)->state, ServerState::Active);
+    store_->DeleteServer(server.serverId);
+    EXPECT_TRUE(store_->InsertServer(samePort));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, MultiplayerStoreTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace chess::backend
