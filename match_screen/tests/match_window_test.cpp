@@ -32,8 +32,11 @@ int RunApp(const std::string& display, const std::vector<std::string>& args,
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const pid_t pid = testing::Spawn(
         all,
-        {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
-         "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + (kArtifacts / "config").string()},
+        {"DISPLAY=" + display, "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_RENDER_DRIVER=software",
+         "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + (kArtifacts / "config").string(),
+         // The window's libraries keep some memory to the end on purpose (sanitizer builds).
+         "LSAN_OPTIONS=suppressions=" +
+             (path(CHESS_SOURCE_DIR) / "platform/ui/tests/lsan_suppressions.txt").string()},
         &actions);
     posix_spawn_file_actions_destroy(&actions);
     return pid < 0 ? -2 : testing::WaitFor(pid, 120);
