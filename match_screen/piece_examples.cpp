@@ -25,24 +25,24 @@ std::string Key(PieceType kind, int paragraph) {
 }
 
 // A board that marks the legal places of the piece on `shown`.
-ExampleBoardSpec Show(std::vector<std::string> pieces, std::string shown) {
+ExampleBoardSetup Show(std::vector<std::string> pieces, std::string shown) {
     return {std::move(pieces), std::move(shown), "", ""};
 }
 // A board after the engine has played a move.
-ExampleBoardSpec After(std::vector<std::string> pieces, std::string from, std::string to) {
+ExampleBoardSetup After(std::vector<std::string> pieces, std::string from, std::string to) {
     return {std::move(pieces), "", std::move(from), std::move(to)};
 }
 
 // One paragraph, one board.
-PieceDescriptionSpec One(PieceType kind, ExampleBoardSpec board) {
+PieceDescriptionContent One(PieceType kind, ExampleBoardSetup board) {
     return {kind, {Key(kind, 1), ""}, {std::move(board)}};
 }
 // Two paragraphs, each followed by its board.
-PieceDescriptionSpec Two(PieceType kind, ExampleBoardSpec first, ExampleBoardSpec second) {
+PieceDescriptionContent Two(PieceType kind, ExampleBoardSetup first, ExampleBoardSetup second) {
     return {kind, {Key(kind, 1), "", Key(kind, 2), ""}, {std::move(first), std::move(second)}};
 }
 
-std::vector<PieceDescriptionSpec> MakeSpecs() {
+std::vector<PieceDescriptionContent> MakeContents() {
     using K = PieceType;
     // White pieces are shown; Black pieces are what they meet. Kings are left out where they
     // would only crowd the picture: the engine plays these positions without them.
@@ -92,11 +92,11 @@ std::vector<PieceDescriptionSpec> MakeSpecs() {
     };
 }
 
-// The position text of a spec's pieces, White to move.
-std::optional<std::string> PositionOf(const ExampleBoardSpec& spec, std::string& error) {
+// The position text of a setup's pieces, White to move.
+std::optional<std::string> PositionOf(const ExampleBoardSetup& setup, std::string& error) {
     std::array<std::string, 64> places;
     places.fill(".");
-    for (const std::string& entry : spec.pieces) {
+    for (const std::string& entry : setup.pieces) {
         const size_t colon = entry.find(':');
         int row = 0, column = 0;
         if (colon == std::string::npos || !ReadSquare(entry.substr(0, colon), row, column)) {
@@ -142,14 +142,14 @@ std::string JsonString(const std::string& text) {
 
 }  // namespace
 
-const std::vector<PieceDescriptionSpec>& PieceDescriptionSpecs() {
-    static const std::vector<PieceDescriptionSpec> specs = MakeSpecs();
-    return specs;
+const std::vector<PieceDescriptionContent>& PieceDescriptionContents() {
+    static const std::vector<PieceDescriptionContent> contents = MakeContents();
+    return contents;
 }
 
-std::optional<BoardInfo> BuildExampleBoard(const GameData& gameData, const ExampleBoardSpec& spec,
+std::optional<BoardInfo> BuildExampleBoard(const GameData& gameData, const ExampleBoardSetup& setup,
                                            std::string& error) {
-    auto text = PositionOf(spec, error);
+    auto text = PositionOf(setup, error);
     if (!text)
         return std::nullopt;
     PositionParse parse = ParsePositionText(*text);
@@ -162,12 +162,12 @@ std::optional<BoardInfo> BuildExampleBoard(const GameData& gameData, const Examp
         error = "the position cannot be set up";
         return std::nullopt;
     }
-    if (!spec.moveFrom.empty()) {
+    if (!setup.moveFrom.empty()) {
         int sr = 0, sc = 0, tr = 0, tc = 0;
-        if (!ReadSquare(spec.moveFrom, sr, sc) || !ReadSquare(spec.moveTo, tr, tc) ||
+        if (!ReadSquare(setup.moveFrom, sr, sc) || !ReadSquare(setup.moveTo, tr, tc) ||
             !board.IsLegalMove(GameColor::White, sr, sc, tr, tc) ||
             !board.MakeMove(sr, sc, tr, tc, 0).isPlayed) {
-            error = "the move " + spec.moveFrom + "-" + spec.moveTo + " is not legal";
+            error = "the move " + setup.moveFrom + "-" + setup.moveTo + " is not legal";
             return std::nullopt;
         }
     }
@@ -184,12 +184,12 @@ std::optional<BoardInfo> BuildExampleBoard(const GameData& gameData, const Examp
         marks[static_cast<size_t>(place->positionNumber)]
              [static_cast<size_t>(place->positionSymbol)]
                  .isLastMove = true;
-    if (!spec.shown.empty()) {
+    if (!setup.shown.empty()) {
         int row = 0, column = 0;
         Piece* piece =
-            ReadSquare(spec.shown, row, column) ? board.PlaceAt(row, column).piece : nullptr;
+            ReadSquare(setup.shown, row, column) ? board.PlaceAt(row, column).piece : nullptr;
         if (!piece) {
-            error = "no piece to show on " + spec.shown;
+            error = "no piece to show on " + setup.shown;
             return std::nullopt;
         }
         marks[static_cast<size_t>(row)][static_cast<size_t>(column)].isPlaceSelected = true;
@@ -210,14 +210,14 @@ std::optional<BoardInfo> BuildExampleBoard(const GameData& gameData, const Examp
 }
 
 std::optional<FullPieceInfo> BuildFullPieceInfo(const GameData& gameData,
-                                                const PieceDescriptionSpec& spec,
+                                                const PieceDescriptionContent& content,
                                                 std::string& error) {
     FullPieceInfo info;
-    info.pieceText = spec.pieceText;
-    for (const ExampleBoardSpec& board : spec.boards) {
+    info.pieceText = content.pieceText;
+    for (const ExampleBoardSetup& board : content.boards) {
         auto built = BuildExampleBoard(gameData, board, error);
         if (!built) {
-            error = std::string(ToName(spec.pieceType)) + ": " + error;
+            error = std::string(ToName(content.pieceType)) + ": " + error;
             return std::nullopt;
         }
         info.pieceBoardExamples.push_back(std::move(*built));
@@ -229,12 +229,12 @@ std::optional<std::string> PieceDescriptionsJson(const GameData& gameData, std::
     static constexpr const char* kRows[] = {"raw1", "raw2", "raw3", "raw4",
                                             "raw5", "raw6", "raw7", "raw8"};
     std::string out = "{\n";
-    const auto& specs = PieceDescriptionSpecs();
-    for (size_t k = 0; k < specs.size(); ++k) {
-        auto info = BuildFullPieceInfo(gameData, specs[k], error);
+    const auto& contents = PieceDescriptionContents();
+    for (size_t k = 0; k < contents.size(); ++k) {
+        auto info = BuildFullPieceInfo(gameData, contents[k], error);
         if (!info)
             return std::nullopt;
-        out += "  " + JsonString(std::string(ToName(specs[k].pieceType))) +
+        out += "  " + JsonString(std::string(ToName(contents[k].pieceType))) +
                ": {\"pieceBoardExamples\": [";
         for (size_t b = 0; b < info->pieceBoardExamples.size(); ++b) {
             out += b ? ", {" : "{";
@@ -253,7 +253,7 @@ std::optional<std::string> PieceDescriptionsJson(const GameData& gameData, std::
         out += "], \"pieceText\": [";
         for (size_t t = 0; t < info->pieceText.size(); ++t)
             out += (t ? ", " : "") + JsonString(info->pieceText[t]);
-        out += k + 1 < specs.size() ? "]},\n" : "]}\n";
+        out += k + 1 < contents.size() ? "]},\n" : "]}\n";
     }
     return out + "}\n";
 }

@@ -17,28 +17,28 @@ namespace chess {
 
 // One example board. `pieces` lists "d4:W5" entries: a place in the board's letters and rank
 // numbers, then a piece as the position text writes it (side, kind number, marks).
-struct ExampleBoardSpec {
+struct ExampleBoardSetup {
     std::vector<std::string> pieces;
     std::string shown;  // the place of the piece whose legal places are marked ("" for none)
     std::string moveFrom, moveTo;  // a move the engine plays first ("" for none)
 };
 
-struct PieceDescriptionSpec {
+struct PieceDescriptionContent {
     PieceType pieceType = PieceType::Neither;
     // The script: a string key per paragraph, "" for the next board.
     std::vector<std::string> pieceText;
-    std::vector<ExampleBoardSpec> boards;
+    std::vector<ExampleBoardSetup> boards;
 };
 
 // Every kind but Neither, in kind order.
-const std::vector<PieceDescriptionSpec>& PieceDescriptionSpecs();
+const std::vector<PieceDescriptionContent>& PieceDescriptionContents();
 
-// The board a spec describes; nullopt with the reason when the spec is malformed or its move
+// The board a setup describes; nullopt with the reason when the setup is malformed or its move
 // cannot be played.
-std::optional<BoardInfo> BuildExampleBoard(const GameData& gameData, const ExampleBoardSpec& spec,
+std::optional<BoardInfo> BuildExampleBoard(const GameData& gameData, const ExampleBoardSetup& setup,
                                            std::string& error);
 std::optional<FullPieceInfo> BuildFullPieceInfo(const GameData& gameData,
-                                                const PieceDescriptionSpec& spec,
+                                                const PieceDescriptionContent& content,
                                                 std::string& error);
 
 // The description of every kind as the "fullPieceInfo" members of assets/data/pieces.json:

@@ -14,21 +14,21 @@ namespace {
 
 TEST(PieceDescriptionsTest, TheStoredBoardsAreTheEnginesBoards) {
     testing::ScreenFixture f;
-    const auto& specs = PieceDescriptionSpecs();
-    ASSERT_EQ(specs.size(), 35u);
+    const auto& contents = PieceDescriptionContents();
+    ASSERT_EQ(contents.size(), 35u);
     std::set<PieceType> kinds;
-    for (const PieceDescriptionSpec& spec : specs) {
-        kinds.insert(spec.pieceType);
+    for (const PieceDescriptionContent& content : contents) {
+        kinds.insert(content.pieceType);
         std::string error;
-        auto built = BuildFullPieceInfo(f.gameData, spec, error);
+        auto built = BuildFullPieceInfo(f.gameData, content, error);
         ASSERT_TRUE(built) << error;
         const PieceTypeParameters* stored =
-            f.gameData.allPieceTypeParameters.piecesParameters.get(spec.pieceType);
-        ASSERT_NE(stored, nullptr) << ToName(spec.pieceType);
+            f.gameData.allPieceTypeParameters.piecesParameters.get(content.pieceType);
+        ASSERT_NE(stored, nullptr) << ToName(content.pieceType);
         EXPECT_EQ(stored->fullPieceInfo, *built)
-            << ToName(spec.pieceType)
+            << ToName(content.pieceType)
             << ": run tools/write_piece_descriptions.py with chess-cli to store it again";
-        EXPECT_FALSE(built->pieceBoardExamples.empty()) << ToName(spec.pieceType);
+        EXPECT_FALSE(built->pieceBoardExamples.empty()) << ToName(content.pieceType);
     }
     EXPECT_EQ(kinds.size(), 35u);
 }
@@ -72,8 +72,8 @@ TEST(PieceDescriptionsTest, BoardsMarkTheEnginesLegalPlacesAndMoves) {
 TEST(PieceDescriptionsTest, EveryParagraphIsWrittenInEveryLanguage) {
     auto strings = StringTables::Load(AssetsDirectory() / "strings");
     ASSERT_TRUE(strings);
-    for (const PieceDescriptionSpec& spec : PieceDescriptionSpecs())
-        for (const std::string& key : spec.pieceText) {
+    for (const PieceDescriptionContent& content : PieceDescriptionContents())
+        for (const std::string& key : content.pieceText) {
             if (key.empty())
                 continue;
             for (size_t locale = 0; locale < strings->LocaleCount(); ++locale) {
