@@ -25,7 +25,16 @@ struct ApiError {
 void SendJson(httplib::Response& res, const json& body, int status = 200);
 void SendError(httplib::Response& res, const ApiError& error);
 
-// The body as a JSON object; on failure answers InvalidJson and returns nothing.
+// How deep a request's JSON may nest. Writing a value out recurses once per level, so a body
+// of a few hundred thousand brackets would otherwise exhaust a worker's stack.
+constexpr int kMaxJsonDepth = 32;
+
+// True when no array or object of the JSON text nests deeper than maxDepth (strings, with
+// their escapes, are skipped). Malformed text passes; the parser refuses it.
+bool NestedWithin(std::string_view text, int maxDepth);
+
+// The body as a JSON object nested at most kMaxJsonDepth deep; on failure answers InvalidJson
+// and returns nothing.
 std::optional<json> ReadObject(const httplib::Request& req, httplib::Response& res);
 
 // Who makes a request.

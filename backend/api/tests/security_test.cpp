@@ -21,6 +21,14 @@ TEST_P(SecurityTest, MalformedAndOversizedBodiesAreRefused) {
             EXPECT_EQ(answer.error(), "InvalidJson") << path << " " << body;
         }
     }
+    // Deep nesting is refused before it is parsed or written out again.
+    const std::string deep = R"({"name":"PieceChanged","body":{"a":)" + std::string(100000, '[') +
+                             std::string(100000, ']') + "}}";
+    EXPECT_EQ(PostRaw(player.Path("/events"), deep, Auth(player)).error(), "InvalidJson");
+    EXPECT_EQ(PostRaw(player.Path("/data"),
+                      R"({"data":{"k":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["}})", Auth(player))
+                  .status,
+              200);  // brackets inside a text are only text
     const Answer big = PostRaw(player.Path("/data"), std::string(300 * 1024, ' '), Auth(player));
     EXPECT_EQ(big.status, 413);
     EXPECT_EQ(big.error(), "BodyTooLarge");
