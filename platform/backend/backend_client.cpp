@@ -42,7 +42,7 @@ std::string Text(const json& body) {
 BackendError ToError(const HttpAnswer& answer) {
     if (answer.status == 0)
         return {0, "ConnectionFailed", answer.transportError};
-    const json body = json::parse(answer.body, {}, false);
+    const json body = backend_parse::ParseAnswer(answer.body);
     if (body.is_object() && body.contains("error") && body["error"].is_string()) {
         return {static_cast<int>(answer.status), body["error"].get<std::string>(),
                 body.value("message", std::string())};
@@ -115,7 +115,7 @@ void BackendClient::Call(const std::string& method, const std::string& path, std
         if (!*alive)
             return;
         if (answer.status >= 200 && answer.status < 300) {
-            const json result = json::parse(answer.body, {}, false);
+            const json result = backend_parse::ParseAnswer(answer.body);
             if (result.is_object()) {
                 try {
                     parse(result);

@@ -17,7 +17,38 @@ std::string TextOrEmpty(const json& object, const char* name) {
     return OptionalText(object, name).value_or(std::string());
 }
 
+constexpr int kMaxAnswerDepth = 16;
+
+bool NestedWithin(const std::string& text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+json ParseAnswer(const std::string& text) {
+    if (!NestedWithin(text, kMaxAnswerDepth))
+        return json(json::value_t::discarded);
+    return json::parse(text, nullptr, false);
+}
 
 PlayerProfile Profile(const json& profile) {
     PlayerProfile out;

@@ -4,11 +4,16 @@
 // "UnexpectedAnswer" error.
 
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/backend/backend_types.h"
 
 namespace chess::backend_parse {
+
+// The answer's JSON object, or a discarded value when it is malformed or nested deeper than
+// any answer of the backend (parsing deep nesting recurses once per level).
+nlohmann::json ParseAnswer(const std::string& text);
 
 SignInResult SignIn(const nlohmann::json& answer);
 PlayerProfile Profile(const nlohmann::json& profile);
