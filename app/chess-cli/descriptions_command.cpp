@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/chess-cli/commands.h"
-#include "match_screen/piece_examples.h"
+#include "board/piece_examples.h"
 
 namespace chess::cli {
 

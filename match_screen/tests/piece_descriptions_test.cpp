@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "match_screen/piece_examples.h"
+#include "board/piece_examples.h"
 #include "match_screen/tests/screen_test_support.h"
 #include "platform/l10n/string_tables.h"
 

@@ -1,4 +1,4 @@
-#include "match_screen/piece_examples.h"
+#include "board/piece_examples.h"
 
 #include <algorithm>
 #include <array>
