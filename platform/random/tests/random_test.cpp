@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 
 namespace chess {
@@ -61,11 +60,24 @@ TEST(Random, TickSeedFitsIn16Bits) {
 
 TEST(Uuid, HasTheUsualTextForm) {
     Random r(5);
-    std::regex form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    // 8-4-4-4-12 lowercase hexadecimal digits, version 4, RFC 4122 variant.
+    auto isForm = [](const std::string& id) {
+        if (id.size() != 36)
+            return false;
+        for (size_t i = 0; i < id.size(); ++i) {
+            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+            const char c = id[i];
+            if (dash != (c == '-'))
+                return false;
+            if (!dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+                return false;
+        }
+        return id[14] == '4' && std::string("89ab").find(id[19]) != std::string::npos;
+    };
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i) {
         std::string id = NewUuid(r);
-        EXPECT_TRUE(std::regex_match(id, form)) << id;
+        EXPECT_TRUE(isForm(id)) << id;
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 50u);
