@@ -11,6 +11,7 @@
 #include "match/player.h"
 #include "match/player_admission.h"
 #include "match/wire/remote_calls.h"
+#include "match_screen/scene_backend_guard.h"
 #include "match_screen/scene_manager.h"
 #include "platform/l10n/locales.h"
 #include "platform/log/log.h"
@@ -77,10 +78,12 @@ class GamePlayMatch final : public SceneMatchLink,
                                      [this](const Player& p) { OnPlayerSynced(p); }});
         Player::InstallFactory(*players_);
 
+        if (context.backend)
+            backend_.emplace(*context.backend);
         const ui::Vec2 canvas = context.ui.WorldSize();
         screen_.emplace(scene.Root(), canvas, scheduler_, context.tweens, gameData_, board_,
-                        SceneManager::Links{*this, *this, nullptr, *this}, SceneStyle{},
-                        BoardScreenStyle{}, TickSeed16());
+                        SceneManager::Links{*this, *this, backend_ ? &*backend_ : nullptr, *this},
+                        SceneStyle{}, BoardScreenStyle{}, TickSeed16());
         WireCalls();
 
         focus_ = context.focus.Subscribe(
@@ -244,6 +247,7 @@ class GamePlayMatch final : public SceneMatchLink,
     std::optional<GameManager> manager_;
     net::Subscription newPlayer_;
     std::optional<PlayerScene> players_;
+    std::optional<SceneBackendGuard> backend_;
     std::optional<SceneManager> screen_;
     std::optional<ClientServerManager> clientServerManager_;
     FocusSubscription focus_;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/game_data.h"
+#include "match_screen/scene_links.h"
 #include "platform/audio/sound_player.h"
 #include "platform/audio/vibration.h"
 #include "platform/device/focus.h"
@@ -38,6 +39,8 @@ struct GamePlayContext {
     // The in-app server's clocks (seconds): the match settings' defaults unless changed.
     int mainTime = 10;
     int reserveTime = 60;
+    // The game backend of the stage saves and events; null: none configured (only logged).
+    SceneBackend* backend = nullptr;
 };
 
 // Registers "GamePlay" with the scenes; each load builds a new match.

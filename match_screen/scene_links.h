@@ -68,8 +68,9 @@ class SceneBackend {
   public:
     using Done = std::function<void(bool ok, const std::string& errorReport)>;
     virtual ~SceneBackend() = default;
+    // The body's members are whole numbers (the tutorial's stage values).
     virtual void WritePlayerEvent(const std::string& eventName,
-                                  const std::map<std::string, std::string>& body, Done done) = 0;
+                                  const std::map<std::string, int>& body, Done done) = 0;
     // Stores the settings: a user-data update of the one key "MainData" with its text.
     virtual void SaveMainData(const MainData& mainData, Done done) = 0;
 };

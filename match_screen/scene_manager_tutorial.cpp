@@ -21,7 +21,7 @@ void SceneManager::TutorialStepPasted() {
     Log("TutorialStepPasted " + std::string(ToName(stage)));
     if (links_.backend) {
         links_.backend->WritePlayerEvent(
-            "TutorialStepPasted", {{"TutorialStep", std::to_string(static_cast<int>(stage))}},
+            "TutorialStepPasted", {{"TutorialStep", ToNumber(stage)}},
             [](bool ok, const std::string& error) {
                 log::Debug(ok ? std::string("Event step pasted sent") : "Error: " + error);
             });
@@ -61,7 +61,7 @@ void SceneManager::RestartTutorialLevel() {
     const TutorialStage stage = gameData_.mainData.tutorialStage;
     if (links_.backend) {
         links_.backend->WritePlayerEvent(
-            "TutorialStepRestart", {{"TutorialRestart", std::to_string(static_cast<int>(stage))}},
+            "TutorialStepRestart", {{"TutorialRestart", ToNumber(stage)}},
             [](bool ok, const std::string& error) {
                 log::Debug(ok ? std::string("Event step restart sent") : "Error: " + error);
             });

@@ -84,9 +84,9 @@ class FakeBackend : public SceneBackend {
   public:
     struct Event {
         std::string name;
-        std::map<std::string, std::string> body;
+        std::map<std::string, int> body;
     };
-    void WritePlayerEvent(const std::string& name, const std::map<std::string, std::string>& body,
+    void WritePlayerEvent(const std::string& name, const std::map<std::string, int>& body,
                           Done done) override {
         events.push_back({name, body});
         done(true, "");

@@ -81,8 +81,7 @@ TEST(SceneTutorialTest, AWonStageWritesOneEventStoresTheStageAndBuildsTheNext) {
     f.board.MakeMove(1, 0, 7, 0, 0);
     ASSERT_EQ(f.backend.events.size(), 1u);
     EXPECT_EQ(f.backend.events[0].name, "TutorialStepPasted");
-    EXPECT_EQ(f.backend.events[0].body,
-              (std::map<std::string, std::string>{{"TutorialStep", "0"}}));
+    EXPECT_EQ(f.backend.events[0].body, (std::map<std::string, int>{{"TutorialStep", 0}}));
     EXPECT_TRUE(f.match.tutorialInits.empty());  // the board fades out first
     f.Advance(1);
     EXPECT_EQ(f.gameData.mainData.tutorialStage, TutorialStage::Stage4x8_1);
@@ -112,7 +111,7 @@ TEST(SceneTutorialTest, ALostOrRestartedStageWritesOneRestartEventAndRebuildsIt)
         }
         EXPECT_EQ(f.Events("TutorialStepRestart"), 1u);
         EXPECT_EQ(f.backend.events.back().body,
-                  (std::map<std::string, std::string>{{"TutorialRestart", "1"}}));
+                  (std::map<std::string, int>{{"TutorialRestart", 1}}));
         f.Advance(1);
         EXPECT_EQ(f.match.tutorialInits, std::vector<TutorialStage>{TutorialStage::Stage4x8_1});
         EXPECT_EQ(f.gameData.mainData.tutorialStage, TutorialStage::Stage4x8_1);
