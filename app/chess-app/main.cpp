@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/chess-app/device_backend_link.h"
 #include "app/chess-app/gallery.h"
 #include "data/assets_path.h"
 #include "data/game_data.h"
@@ -12,6 +13,7 @@
 #include "match_screen/game_play_scene.h"
 #include "platform/audio/sound_player.h"
 #include "platform/audio/vibration.h"
+#include "platform/device/device_id.h"
 #include "platform/l10n/locales.h"
 #include "platform/l10n/string_tables.h"
 #include "platform/log/log.h"
@@ -31,7 +33,11 @@ constexpr const char* kUsage =
     "  --scene GamePlay   open the match scene directly (development)\n"
     "  --mode MODE        its mode: LocalvsAI (default), LocalHost or GlobalClient\n"
     "  --connect HOST:PORT  the match server of GlobalClient\n"
-    "  --tutorial-stage N   play tutorial board N (0 to 3) instead of a match\n";
+    "  --tutorial-stage N   play tutorial board N (0 to 3) instead of a match\n"
+    "  --backend URL      sign in to this chess-backend by the device id and send it the\n"
+    "                     tutorial's events and stage saves (without it they are only\n"
+    "                     logged); also CHESS_APP_BACKEND_URL, and CHESS_APP_TITLE_ID for the\n"
+    "                     title id\n";
 
 struct Flags {
     bool gallery = false;
@@ -40,12 +46,19 @@ struct Flags {
     std::string host;
     uint16_t port = 0;
     std::optional<chess::TutorialStage> tutorialStage;
+    std::string backendUrl;  // empty: no backend
     chess::ui::AppOptions app;
 };
+
+bool IsHttpUrl(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
 
 // nullopt on a wrong command line (the usage goes to standard error).
 std::optional<Flags> ParseFlags(int argc, char** argv) {
     Flags flags;
+    if (const char* url = std::getenv("CHESS_APP_BACKEND_URL"))
+        flags.backendUrl = url;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -85,10 +98,16 @@ std::optional<Flags> ParseFlags(int argc, char** argv) {
                 return std::nullopt;
             }
             flags.tutorialStage = static_cast<chess::TutorialStage>(stage);
+        } else if (arg == "--backend" && hasValue) {
+            flags.backendUrl = argv[++i];
         } else {
             std::fprintf(stderr, "chess-app: unknown or incomplete argument %s\n", argv[i]);
             return std::nullopt;
         }
+    }
+    if (!flags.backendUrl.empty() && !IsHttpUrl(flags.backendUrl)) {
+        std::fprintf(stderr, "chess-app: the backend is an http:// or https:// address\n");
+        return std::nullopt;
     }
     return flags;
 }
@@ -126,6 +145,18 @@ int main(int argc, char** argv) {
         return 1;
     app.GetUi().SetStrings(&*strings);
 
+    // The game backend, when one is configured; the menu's sign-in will take this over.
+    std::optional<DeviceBackendLink> backend;
+    if (!flags->backendUrl.empty()) {
+        BackendClientSettings settings;
+        settings.url = flags->backendUrl;
+        if (const char* titleId = std::getenv("CHESS_APP_TITLE_ID"))
+            settings.titleId = titleId;
+        backend.emplace(app.GetScheduler(), settings, LoadOrCreateDeviceId(ConfigDirectory()),
+                        data.userData);
+        backend->SignIn();
+    }
+
     GalleryContext gallery{data, *strings, sound, app.GetTweens()};
     app.GetScenes().Register(kGalleryScene,
                              [&gallery](ui::Scene& scene) { BuildGallery(scene, gallery); });
@@ -147,6 +178,7 @@ int main(int argc, char** argv) {
     data.gamePlayParameters.port = flags->port;
     GamePlayContext gamePlay{data,     app.GetUi(), app.GetTweens(), app.GetScenes(), app.Focus(),
                              *strings, prefs,       sound,           vibration};
+    gamePlay.backend = backend ? &*backend : nullptr;
     RegisterGamePlayScene(gamePlay);
 
     // The menu registers here as it arrives. Until then, leaving a match or finishing the
