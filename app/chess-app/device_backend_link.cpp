@@ -7,7 +7,8 @@ namespace chess {
 
 DeviceBackendLink::DeviceBackendLink(Scheduler& scheduler, BackendClientSettings settings,
                                      std::string deviceId, UserData& userData)
-    : client_(scheduler, std::move(settings)),
+    : scheduler_(scheduler),
+      client_(scheduler, std::move(settings)),
       deviceId_(std::move(deviceId)),
       userData_(userData) {}
 
@@ -59,7 +60,9 @@ void DeviceBackendLink::WhenSignedIn(Request request, Done done) {
             waiting_.emplace_back(std::move(request), std::move(done));
             return;
         case State::Failed:
-            done(false, signInError_);
+            // Answered later, like every backend answer, not inside the caller's request.
+            scheduler_.Post(
+                [done = std::move(done), report = signInError_] { done(false, report); });
             return;
     }
 }

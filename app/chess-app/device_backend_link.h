@@ -42,6 +42,7 @@ class DeviceBackendLink final : public SceneBackend {
     static BackendClient::OnDone Succeeded(Done done);
     static BackendClient::OnError Failed(Done done);
 
+    Scheduler& scheduler_;
     BackendClient client_;
     std::string deviceId_;
     UserData& userData_;
