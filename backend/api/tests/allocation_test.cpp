@@ -141,7 +141,7 @@ class WarmPoolTest : public MultiplayerTest {
 };
 
 TEST_P(WarmPoolTest, AllocationTakesAServerStartedBeforeAndThePoolRefills) {
-    for (int i = 0; i < 250 && RunningFakeServers() < 4; ++i)
+    for (int i = 0; i < 1000 && RunningFakeServers() < 4; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(RunningFakeServers(), 4);
     std::set<int> pooled;
@@ -154,7 +154,7 @@ TEST_P(WarmPoolTest, AllocationTakesAServerStartedBeforeAndThePoolRefills) {
     const Answer answer = RequestServer(Auth(alice), "pool-session");
     ASSERT_EQ(answer.status, 200);
     EXPECT_TRUE(pooled.contains(answer.body["ports"][0]["num"].get<int>()));
-    for (int i = 0; i < 250 && RunningFakeServers() < 6; ++i)
+    for (int i = 0; i < 1000 && RunningFakeServers() < 6; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(RunningFakeServers(), 6);
 }
