@@ -8,10 +8,6 @@ namespace chess::backend {
 
 namespace {
 
-std::string Route(const char* rest) {
-    return std::string(kPlayerPath) + rest;
-}
-
 void GetProfile(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string accountId = req.matches[1];
     if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
@@ -47,11 +43,9 @@ void SetDisplayName(ApiContext& ctx, const httplib::Request& req, httplib::Respo
     const auto body = ReadObject(req, res);
     if (!body)
         return;
-    const auto name = TextMember(*body, "displayName", res);
+    const auto name = ValidTextMember(*body, "displayName", IsValidDisplayName, res);
     if (!name)
         return;
-    if (!IsValidDisplayName(*name))
-        return InvalidParameter(res, "displayName");
     if (!ctx.store.SetDisplayName(accountId, *name)) {
         return SendError(res, {409, "DisplayNameTaken", "Another player has this name."});
     }
@@ -65,23 +59,15 @@ void AddEmailLogin(ApiContext& ctx, const httplib::Request& req, httplib::Respon
     const auto body = ReadObject(req, res);
     if (!body)
         return;
-    const auto email = TextMember(*body, "email", res);
-    if (!email)
+    const auto login = TextMembers(
+        *body,
+        {{"email", IsValidEmail}, {"password", IsValidPassword}, {"username", IsValidUsername}},
+        res);
+    if (!login)
         return;
-    const auto password = TextMember(*body, "password", res);
-    if (!password)
-        return;
-    const auto username = TextMember(*body, "username", res);
-    if (!username)
-        return;
-    if (!IsValidEmail(*email))
-        return InvalidParameter(res, "email");
-    if (!IsValidPassword(*password))
-        return InvalidParameter(res, "password");
-    if (!IsValidUsername(*username))
-        return InvalidParameter(res, "username");
-    switch (ctx.store.AddEmailLogin(accountId, NormalizeEmail(*email), HashPassword(*password),
-                                    *username)) {
+    const auto& [email, password, username] = *login;
+    switch (ctx.store.AddEmailLogin(accountId, NormalizeEmail(email), HashPassword(password),
+                                    username)) {
         case EmailLoginResult::EmailTaken:
             return SendError(res, {409, "EmailTaken", "An account with this e-mail exists."});
         case EmailLoginResult::AccountHasEmail:
@@ -98,11 +84,9 @@ void LinkDevice(ApiContext& ctx, const httplib::Request& req, httplib::Response&
     const auto body = ReadObject(req, res);
     if (!body)
         return;
-    const auto deviceId = TextMember(*body, "deviceId", res);
+    const auto deviceId = ValidTextMember(*body, "deviceId", IsValidDeviceId, res);
     if (!deviceId)
         return;
-    if (!IsValidDeviceId(*deviceId))
-        return InvalidParameter(res, "deviceId");
     const auto force = body->find("force");
     if (force != body->end() && !force->is_boolean())
         return InvalidParameter(res, "force");
@@ -121,11 +105,9 @@ void UnlinkDevice(ApiContext& ctx, const httplib::Request& req, httplib::Respons
     const auto body = ReadObject(req, res);
     if (!body)
         return;
-    const auto deviceId = TextMember(*body, "deviceId", res);
+    const auto deviceId = ValidTextMember(*body, "deviceId", IsValidDeviceId, res);
     if (!deviceId)
         return;
-    if (!IsValidDeviceId(*deviceId))
-        return InvalidParameter(res, "deviceId");
     if (!ctx.store.UnlinkDevice(accountId, *deviceId)) {
         return SendError(res,
                          {404, "DeviceNotLinked", "This device is not linked to the account."});
@@ -136,11 +118,11 @@ void UnlinkDevice(ApiContext& ctx, const httplib::Request& req, httplib::Respons
 }  // namespace
 
 void AddAccountRoutes(httplib::Server& server, ApiContext& ctx) {
-    server.Get(Route("/profile"), Bind(ctx, GetProfile));
-    server.Post(Route("/display-name"), Bind(ctx, SetDisplayName));
-    server.Post(Route("/email-login"), Bind(ctx, AddEmailLogin));
-    server.Post(Route("/devices"), Bind(ctx, LinkDevice));
-    server.Post(Route("/devices/unlink"), Bind(ctx, UnlinkDevice));
+    server.Get(PlayerRoute("/profile"), Bind(ctx, GetProfile));
+    server.Post(PlayerRoute("/display-name"), Bind(ctx, SetDisplayName));
+    server.Post(PlayerRoute("/email-login"), Bind(ctx, AddEmailLogin));
+    server.Post(PlayerRoute("/devices"), Bind(ctx, LinkDevice));
+    server.Post(PlayerRoute("/devices/unlink"), Bind(ctx, UnlinkDevice));
 }
 
 }  // namespace chess::backend

@@ -46,16 +46,12 @@ void RequestServer(Multiplayer& mp, const httplib::Request& req, httplib::Respon
     const auto body = ReadObject(req, res);
     if (!body)
         return;
-    const auto sessionId = TextMember(*body, "sessionId", res);
+    const auto sessionId = ValidTextMember(*body, "sessionId", IsValidSessionId, res);
     if (!sessionId)
         return;
-    if (!IsValidSessionId(*sessionId))
-        return InvalidParameter(res, "sessionId");
-    const auto buildId = TextMember(*body, "buildId", res);
+    const auto buildId = ValidTextMember(*body, "buildId", IsValidName, res);
     if (!buildId)
         return;
-    if (!IsValidName(*buildId))
-        return InvalidParameter(res, "buildId");
     std::vector<std::string> regions;
     if (const auto found = body->find("preferredRegions"); found != body->end()) {
         if (!found->is_array() || found->size() > kRegionsMax)

@@ -7,10 +7,6 @@ namespace chess::backend {
 
 namespace {
 
-std::string Route(const char* rest) {
-    return std::string(kPlayerPath) + rest;
-}
-
 void AddFriend(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string accountId = req.matches[1];
     if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
@@ -18,11 +14,9 @@ void AddFriend(ApiContext& ctx, const httplib::Request& req, httplib::Response& 
     const auto body = ReadObject(req, res);
     if (!body)
         return;
-    const auto name = TextMember(*body, "displayName", res);
+    const auto name = ValidTextMember(*body, "displayName", IsValidDisplayName, res);
     if (!name)
         return;
-    if (!IsValidDisplayName(*name))
-        return InvalidParameter(res, "displayName");
     const auto other = ctx.store.FindAccountByDisplayName(*name);
     if (!other)
         return SendError(res, {404, "PlayerNotFound", "No player has this name."});
@@ -92,9 +86,9 @@ void Leaderboard(ApiContext& ctx, const httplib::Request& req, httplib::Response
 }  // namespace
 
 void AddFriendRoutes(httplib::Server& server, ApiContext& ctx) {
-    server.Post(Route("/friends"), Bind(ctx, AddFriend));
-    server.Delete(Route("/friends/([0-9A-F]{16})"), Bind(ctx, RemoveFriend));
-    server.Get(Route("/friends/leaderboard"), Bind(ctx, Leaderboard));
+    server.Post(PlayerRoute("/friends"), Bind(ctx, AddFriend));
+    server.Delete(PlayerRoute("/friends/([0-9A-F]{16})"), Bind(ctx, RemoveFriend));
+    server.Get(PlayerRoute("/friends/leaderboard"), Bind(ctx, Leaderboard));
 }
 
 }  // namespace chess::backend

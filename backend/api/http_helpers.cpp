@@ -59,6 +59,16 @@ std::optional<std::string> TextMember(const json& body, const char* name, httpli
     return found->get<std::string>();
 }
 
+std::optional<std::string> ValidTextMember(const json& body, const char* name, TextCheck valid,
+                                           httplib::Response& res) {
+    auto value = TextMember(body, name, res);
+    if (value && !valid(*value)) {
+        InvalidParameter(res, name);
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<Caller> Authorize(ApiContext& ctx, const httplib::Request& req,
                                 httplib::Response& res, Allow allow,
                                 const std::string& forAccountId) {
@@ -107,6 +117,10 @@ httplib::Server::Handler Bind(ApiContext& ctx, RouteHandler handler) {
     return [&ctx, handler](const httplib::Request& req, httplib::Response& res) {
         handler(ctx, req, res);
     };
+}
+
+std::string PlayerRoute(const char* rest) {
+    return std::string(kPlayerPath) + rest;
 }
 
 std::vector<std::string> QueryList(const httplib::Request& req, const char* name) {

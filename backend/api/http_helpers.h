@@ -5,9 +5,11 @@
 
 #include <httplib.h>
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "backend/api/api_context.h"
 
@@ -57,12 +59,49 @@ std::optional<std::string> TextMember(const json& body, const char* name, httpli
 
 void InvalidParameter(httplib::Response& res, const std::string& what);
 
+// What a text member must satisfy (one of the checks of backend/accounts/validation.h).
+using TextCheck = bool (*)(std::string_view);
+
+// A required text member that passes the check; answers InvalidParameter naming the member
+// otherwise.
+std::optional<std::string> ValidTextMember(const json& body, const char* name, TextCheck valid,
+                                           httplib::Response& res);
+
+struct TextRule {
+    const char* name;
+    TextCheck valid;
+};
+
+// Several required text members, in the order of the rules. Every member must be there before
+// any is checked, so a missing member is named before an invalid one.
+template <size_t N>
+std::optional<std::array<std::string, N>> TextMembers(const json& body, const TextRule (&rules)[N],
+                                                      httplib::Response& res) {
+    std::array<std::string, N> values;
+    for (size_t i = 0; i < N; ++i) {
+        auto value = TextMember(body, rules[i].name, res);
+        if (!value)
+            return std::nullopt;
+        values[i] = std::move(*value);
+    }
+    for (size_t i = 0; i < N; ++i) {
+        if (!rules[i].valid(values[i])) {
+            InvalidParameter(res, rules[i].name);
+            return std::nullopt;
+        }
+    }
+    return values;
+}
+
 // A route handler over the shared context, bound into what the HTTP server calls.
 using RouteHandler = void (*)(ApiContext&, const httplib::Request&, httplib::Response&);
 httplib::Server::Handler Bind(ApiContext& ctx, RouteHandler handler);
 
 // The player path prefix; its one match is the account id.
 constexpr const char* kPlayerPath = R"(/v1/players/([0-9A-F]{16}))";
+
+// A route below the player path, e.g. PlayerRoute("/profile").
+std::string PlayerRoute(const char* rest);
 
 // A comma-separated list from the query (empty when absent).
 std::vector<std::string> QueryList(const httplib::Request& req, const char* name);

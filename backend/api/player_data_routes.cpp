@@ -14,10 +14,6 @@ namespace {
 // only in its new-player save.
 const std::vector<std::string> kServerOwned = {"Rate", "Wins", "Losses"};
 
-std::string Route(const char* rest) {
-    return std::string(kPlayerPath) + rest;
-}
-
 bool ValidNames(const std::vector<std::string>& names) {
     if (names.size() > limits::kEntriesPerRequest)
         return false;
@@ -169,11 +165,11 @@ void WriteEvent(ApiContext& ctx, const httplib::Request& req, httplib::Response&
 }  // namespace
 
 void AddPlayerDataRoutes(httplib::Server& server, ApiContext& ctx) {
-    server.Get(Route("/data"), Bind(ctx, GetData));
-    server.Post(Route("/data"), Bind(ctx, UpdateData));
-    server.Get(Route("/statistics"), Bind(ctx, GetStatistics));
-    server.Post(Route("/statistics"), Bind(ctx, UpdateStatistics));
-    server.Post(Route("/events"), Bind(ctx, WriteEvent));
+    server.Get(PlayerRoute("/data"), Bind(ctx, GetData));
+    server.Post(PlayerRoute("/data"), Bind(ctx, UpdateData));
+    server.Get(PlayerRoute("/statistics"), Bind(ctx, GetStatistics));
+    server.Post(PlayerRoute("/statistics"), Bind(ctx, UpdateStatistics));
+    server.Post(PlayerRoute("/events"), Bind(ctx, WriteEvent));
 }
 
 }  // namespace chess::backend

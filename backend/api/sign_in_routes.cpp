@@ -63,11 +63,9 @@ void SignInWithDevice(ApiContext& ctx, const httplib::Request& req, httplib::Res
     auto body = SignInBody(ctx, req, res);
     if (!body)
         return;
-    const auto deviceId = TextMember(*body, "deviceId", res);
+    const auto deviceId = ValidTextMember(*body, "deviceId", IsValidDeviceId, res);
     if (!deviceId)
         return;
-    if (!IsValidDeviceId(*deviceId))
-        return InvalidParameter(res, "deviceId");
     const bool create = body->value("createAccount", false);
     Account fresh;
     fresh.accountId = NewId();
@@ -127,33 +125,22 @@ void Register(ApiContext& ctx, const httplib::Request& req, httplib::Response& r
     auto body = SignInBody(ctx, req, res);
     if (!body)
         return;
-    const auto email = TextMember(*body, "email", res);
-    if (!email)
+    const auto fields = TextMembers(*body,
+                                    {{"email", IsValidEmail},
+                                     {"password", IsValidPassword},
+                                     {"username", IsValidUsername},
+                                     {"displayName", IsValidDisplayName}},
+                                    res);
+    if (!fields)
         return;
-    const auto password = TextMember(*body, "password", res);
-    if (!password)
-        return;
-    const auto username = TextMember(*body, "username", res);
-    if (!username)
-        return;
-    const auto displayName = TextMember(*body, "displayName", res);
-    if (!displayName)
-        return;
-    if (!IsValidEmail(*email))
-        return InvalidParameter(res, "email");
-    if (!IsValidPassword(*password))
-        return InvalidParameter(res, "password");
-    if (!IsValidUsername(*username))
-        return InvalidParameter(res, "username");
-    if (!IsValidDisplayName(*displayName))
-        return InvalidParameter(res, "displayName");
+    const auto& [email, password, username, displayName] = *fields;
     Account account;
     account.accountId = NewId();
     account.entityId = NewId();
-    account.email = NormalizeEmail(*email);
-    account.username = *username;
-    account.displayName = *displayName;
-    account.passwordHash = HashPassword(*password);
+    account.email = NormalizeEmail(email);
+    account.username = username;
+    account.displayName = displayName;
+    account.passwordHash = HashPassword(password);
     account.createdAt = ctx.now();
     bool displayNameSet = false;
     if (!ctx.store.CreateEmailAccount(account, displayNameSet)) {
@@ -168,11 +155,9 @@ void SendRecovery(ApiContext& ctx, const httplib::Request& req, httplib::Respons
     auto body = SignInBody(ctx, req, res);
     if (!body)
         return;
-    const auto emailText = TextMember(*body, "email", res);
+    const auto emailText = ValidTextMember(*body, "email", IsValidEmail, res);
     if (!emailText)
         return;
-    if (!IsValidEmail(*emailText))
-        return InvalidParameter(res, "email");
     const std::string email = NormalizeEmail(*emailText);
     // The answer is the same whether or not the address has an account.
     const auto account = ctx.store.FindAccountByEmail(email);
