@@ -13,29 +13,6 @@ void SendError(httplib::Response& res, const ApiError& error) {
     SendJson(res, {{"error", error.code}, {"message", error.message}}, error.status);
 }
 
-bool NestedWithin(std::string_view text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 std::optional<json> ReadObject(const httplib::Request& req, httplib::Response& res) {
     json body = NestedWithin(req.body, kMaxJsonDepth) ? json::parse(req.body, nullptr, false)
                                                       : json(json::value_t::discarded);

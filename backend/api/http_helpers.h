@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "backend/api/api_context.h"
+#include "platform/json/json_depth.h"
 
 namespace chess::backend {
 
@@ -27,13 +28,8 @@ struct ApiError {
 void SendJson(httplib::Response& res, const json& body, int status = 200);
 void SendError(httplib::Response& res, const ApiError& error);
 
-// How deep a request's JSON may nest. Writing a value out recurses once per level, so a body
-// of a few hundred thousand brackets would otherwise exhaust a worker's stack.
+// How deep a request's JSON may nest (see NestedWithin).
 constexpr int kMaxJsonDepth = 32;
-
-// True when no array or object of the JSON text nests deeper than maxDepth (strings, with
-// their escapes, are skipped). Malformed text passes; the parser refuses it.
-bool NestedWithin(std::string_view text, int maxDepth);
 
 // The body as a JSON object nested at most kMaxJsonDepth deep; on failure answers InvalidJson
 // and returns nothing.

@@ -1,5 +1,7 @@
 #include "platform/backend/backend_parse.h"
 
+#include "platform/json/json_depth.h"
+
 namespace chess::backend_parse {
 
 using nlohmann::json;
@@ -18,29 +20,6 @@ std::string TextOrEmpty(const json& object, const char* name) {
 }
 
 constexpr int kMaxAnswerDepth = 16;
-
-bool NestedWithin(const std::string& text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
