@@ -1,5 +1,7 @@
 #include "platform/ui/text_format.h"
 
+#include "platform/text/utf8.h"
+
 namespace chess::ui {
 
 std::string FillArguments(std::string_view text, const std::vector<std::string>& args) {
@@ -63,47 +65,17 @@ std::string Utf8Prefix(std::string_view text, size_t count) {
 
 std::vector<char32_t> DecodeUtf8(std::string_view text) {
     std::vector<char32_t> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Sequence s = ReadUtf8Sequence(text, i);
+        if (s.status == Utf8Status::Ok) {
+            out.push_back(s.codePoint);
+            i += s.length;
         } else {
             out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        if (i + static_cast<size_t>(extra) >= text.size()) {  // cut off in the middle
-            out.push_back(0xFFFD);
-            break;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char n = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            if (!IsContinuation(n)) {
-                ok = false;
+            if (s.status == Utf8Status::CutOff)
                 break;
-            }
-            cp = (cp << 6) | (n & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
             ++i;
-            continue;
         }
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
     }
     return out;
 }
