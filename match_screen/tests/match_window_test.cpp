@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "match_screen/tests/window_support.h"
+#include "testing/process.h"
 
 namespace chess {
 namespace {

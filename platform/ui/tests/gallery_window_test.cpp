@@ -6,25 +6,24 @@
 #include <SDL_image.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "testing/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using chess::testing::ReadAll;
+using chess::testing::Spawn;
+using chess::testing::WaitFor;
+using chess::testing::Xvfb;
 
 const fs::path kApp = fs::path(CHESS_BINARY_DIR) / "bin" / "chess-app";
 const fs::path kArtifacts = fs::path(CHESS_BINARY_DIR) / "artifacts";
@@ -35,88 +34,6 @@ const std::vector<std::string> kAppEnv = {
     "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_AUDIODRIVER=dummy",
     "LSAN_OPTIONS=suppressions=" +
         (fs::path(CHESS_SOURCE_DIR) / "platform/ui/tests/lsan_suppressions.txt").string()};
-
-// Starts a program with extra environment entries; answers its pid (or -1).
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            posix_spawn_file_actions_t* actions = nullptr) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore(extraEnv);
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const auto& x : extraEnv)
-            if (entry.substr(0, entry.find('=')) == x.substr(0, x.find('=')))
-                replaced = true;
-        if (!replaced)
-            envStore.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (auto& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0].c_str(), actions, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    return pid;
-}
-
-// Waits for a process to end, killing it after `seconds`; answers its exit code (-1 when killed).
-int WaitFor(pid_t pid, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-// A private X display: Xvfb picks a free display number and reports it through a pipe.
-class Xvfb {
-  public:
-    explicit Xvfb(const std::string& screen = "800x1100x24") {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                      "-nolisten", "tcp"},
-                     {}, &actions);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            WaitFor(pid_, 10);
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 int RunApp(const std::vector<std::string>& args, const std::vector<std::string>& env,
            const fs::path& log) {
@@ -133,11 +50,6 @@ int RunApp(const std::vector<std::string>& args, const std::vector<std::string>&
     if (pid < 0)
         return -2;
     return WaitFor(pid, 90);
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 fs::path WriteScript(const std::string& name, const std::string& text) {
@@ -221,7 +133,7 @@ std::string WithShot(const fs::path& shot) {
 
 TEST(GalleryWindowTest, ScriptedGalleryInARealWindowIsDrawnAndSaved) {
     ASSERT_TRUE(fs::exists(kApp)) << "build chess-app first: " << kApp;
-    Xvfb xvfb;
+    Xvfb xvfb("800x1100x24");
     ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
     const fs::path first = kArtifacts / "gallery.png";
     const fs::path after = kArtifacts / "gallery_after_script.png";

@@ -1,7 +1,7 @@
 #pragma once
-// Child processes for the window tests: a private Xvfb display, the built programs with their
-// output in a log file or read line by line, and bounded waits, so a stuck program fails its
-// test instead of hanging it.
+// Child processes for the tests that run built programs: a private Xvfb display, the programs
+// with their output in a log file or read line by line, and bounded waits, so a stuck program
+// fails its test instead of hanging it. Header-only, so any test program may include it.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -30,7 +30,7 @@ inline fs::path ProgramPath(const std::string& name) {
 
 // Starts a program with extra environment entries (they replace inherited ones).
 inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-                   posix_spawn_file_actions_t* actions) {
+                   posix_spawn_file_actions_t* actions = nullptr) {
     std::vector<std::string> env(extraEnv);
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -72,7 +72,7 @@ inline int WaitFor(pid_t pid, double seconds) {
 // A private X display; Xvfb picks a free display number and reports it through a pipe.
 class Xvfb {
   public:
-    Xvfb() {
+    explicit Xvfb(const std::string& screen = "600x1000x24") {
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -81,8 +81,8 @@ class Xvfb {
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      "600x1000x24", "-nolisten", "tcp"},
+        pid_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                      "-nolisten", "tcp"},
                      {}, &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
