@@ -1,5 +1,6 @@
 #include "match/match_client.h"
 
+#include "board/position_text.h"
 #include "platform/log/log.h"
 
 namespace chess {
@@ -41,6 +42,7 @@ MatchClient::MatchClient(const GameData& gameData, Scheduler& scheduler,
     endpoints_.sceneManager.On<wire::scene_manager::RefreshTimeUI>(
         [this](int32_t, int32_t whiteReserve, int32_t, int32_t blackReserve) {
             aiReserveTime_ = Opponent() == GameColor::White ? whiteReserve : blackReserve;
+            ownReserveTime_ = Opponent() == GameColor::White ? blackReserve : whiteReserve;
         });
     endpoints_.sceneManager.On<wire::scene_manager::GameEnd>(
         [this](GameColor lose, GameEndReason reason, const GameEndPlayerInfo& white,
@@ -72,6 +74,12 @@ void MatchClient::OnBothPlayersConnected(const std::vector<PieceType>& whiteSqua
         options_.ai->isTest = true;  // no human-like pause in a headless client
         options_.ai->AIRate();
     }
+    if (options_.ownAI) {
+        options_.ownAI->Initialize(board_, ownSide_);
+        options_.ownAI->AIRate();
+        if (options_.ownAIDepth > 0)
+            options_.ownAI->minDepth = options_.ownAI->maxDepth = options_.ownAIDepth;
+    }
     endpoints_.gameManager.Send<gm::CheckAIForMoveRpc>();
     ScheduleMove();
 }
@@ -80,13 +88,22 @@ void MatchClient::OnMakeObserverMove(GameColor turnColor, int sr, int sc, int tr
                                      int random) {
     isAwaitingEcho_ = false;
     ++movesSeen_;
+    LogMove(sr, sc, tr, tc, random);
     board_.MakeObserverMove(turnColor, sr, sc, tr, tc, random);
     CheckTwoPieces();
     ScheduleMove();
 }
 
+void MatchClient::LogMove(int sr, int sc, int tr, int tc, int random) {
+    const Place* start = board_.FindPlace(sr, sc);
+    const GameColor mover = start && start->piece ? start->piece->gameColor : GameColor::Neither;
+    log::Debug("move " + std::string(ToName(mover)) + " " + std::to_string(sr) + " " +
+               std::to_string(sc) + " " + std::to_string(tr) + " " + std::to_string(tc) + " " +
+               std::to_string(random));
+}
+
 void MatchClient::ScheduleMove() {
-    if (!isBoardReady_ || result_ || options_.isStopMoving || isAwaitingEcho_ ||
+    if (!isBoardReady_ || result_ || options_.isStopMoving || isAwaitingEcho_ || isFailed_ ||
         board_.turnColor() != playerColor_ || playerColor_ == GameColor::Neither)
         return;
     routines_.Add(scheduler_.After(options_.moveDelaySeconds, [this] {
@@ -120,21 +137,44 @@ std::optional<MatchClient::Choice> MatchClient::ChooseMove(GameColor side) {
     return std::nullopt;
 }
 
+std::optional<MatchClient::Choice> MatchClient::ScriptedChoice(GameColor side,
+                                                               int& randomParameter) {
+    const ScriptedMove& move = options_.script[scriptNext_++];
+    if (!board_.IsLegalMove(side, move.sr, move.sc, move.tr, move.tc)) {
+        isFailed_ = true;
+        log::Debug("Script line " + std::to_string(move.line) + ": " +
+                   FormatPlace(move.sr, move.sc) + " -> " + FormatPlace(move.tr, move.tc) +
+                   " is not a legal move for " + std::string(ToName(side)) + " on this board");
+        return std::nullopt;
+    }
+    randomParameter = move.randomParameter.value_or(rnd_.Range(0, 100));
+    if (scriptNext_ == options_.script.size())
+        log::Debug("Script done: random moves from here");
+    return Choice{move.sr, move.sc, move.tr, move.tc};
+}
+
 void MatchClient::PlayMove(GameColor side, bool isAutomatic) {
-    if (isAwaitingEcho_ || WantsToQuit())
+    if (isAwaitingEcho_ || WantsToQuit() || isFailed_)
         return;
     SendCheatBeforeMove(side);
+    if (!isAutomatic && options_.ownAI) {
+        // The search sends its move through ownSide_ when it is back.
+        if (!options_.ownAI->IsSearching())
+            options_.ownAI->DoAIBestMoveWithAsync(true);
+        return;
+    }
+    if (!isAutomatic && scriptNext_ < options_.script.size()) {
+        int randomParameter = 0;
+        if (const std::optional<Choice> scripted = ScriptedChoice(side, randomParameter))
+            SendOwnMove(*scripted, randomParameter);
+        return;
+    }
     const std::optional<Choice> choice = ChooseMove(side);
     if (!choice) {
         log::Debug("No legal move");
         return;
     }
-    isAwaitingEcho_ = true;
-    ++ownMoves_;
-    // The move is played here when the server relays it (the board only skips the echo of a
-    // move it played itself), so a refused move leaves this board as the server's.
-    endpoints_.gameManager.Send<gm::MakeServerMove>(choice->sr, choice->sc, choice->tr, choice->tc,
-                                                    isAutomatic ? 0 : rnd_.Range(0, 100));
+    SendOwnMove(*choice, isAutomatic ? 0 : rnd_.Range(0, 100));
     if (options_.cheat == MatchCheat::OutOfTurn && !isCheatSent_) {
         // A second move at once, before the other side has moved.
         isCheatSent_ = true;
@@ -143,6 +183,18 @@ void MatchClient::PlayMove(GameColor side, bool isAutomatic) {
                                                             again->tc, 0);
         log::Debug("Cheat sent: outofturn");
     }
+}
+
+void MatchClient::SendOwnMove(Choice choice, int randomParameter) {
+    // A search that comes back after the server's random-move request was answered is late.
+    if (isAwaitingEcho_ || result_)
+        return;
+    isAwaitingEcho_ = true;
+    ++ownMoves_;
+    // The move is played here when the server relays it (the board only skips the echo of a
+    // move it played itself), so a refused move leaves this board as the server's.
+    endpoints_.gameManager.Send<gm::MakeServerMove>(choice.sr, choice.sc, choice.tr, choice.tc,
+                                                    randomParameter);
 }
 
 void MatchClient::SendCheatBeforeMove(GameColor side) {

@@ -10,6 +10,12 @@
 // given one, the AI searches the AI's moves on this board as it does in the app (answering at
 // once, without its human-like pause); without one the AI's side is played like its own.
 //
+// Its own moves are random unless it is given its own AI, which then searches them on this board
+// (on a worker, answering at once), or a script, whose moves it plays in order on its turns
+// (the server's random-move request still gets a random move) and after which it plays random
+// moves; a scripted move that is not legal on this board stops it (HasFailed). Every move the
+// server relays is logged as "move COLOR SR SC TR TC RANDOM", COLOR the side that moved.
+//
 // For tests of the server's authority it can send one false call during the game (an illegal
 // move, a move out of turn, a false claim that the other King fell, a resignation for the
 // other side), and it can stop moving altogether (a player who walked away).
@@ -21,6 +27,7 @@
 #include "ai/ai_match.h"
 #include "board/board.h"
 #include "data/game_data.h"
+#include "match/move_script.h"
 #include "match/wire/remote_calls.h"
 #include "platform/random/random.h"
 #include "platform/schedule/scheduler.h"
@@ -31,10 +38,13 @@ enum class MatchCheat { None, Illegal, OutOfTurn, FalseClaim, ResignOther };
 
 struct MatchClientOptions {
     MatchCheat cheat = MatchCheat::None;
-    bool isStopMoving = false;  // never moves, not even when the server asks
-    int quitAfterMoves = 0;     // above 0: wants to leave after that many of its own moves
-    bool vsAI = false;          // also plays the AI's side when asked
-    AI* ai = nullptr;           // against the AI: the AI that searches its moves
+    bool isStopMoving = false;           // never moves, not even when the server asks
+    int quitAfterMoves = 0;              // above 0: wants to leave after that many of its own moves
+    bool vsAI = false;                   // also plays the AI's side when asked
+    AI* ai = nullptr;                    // against the AI: the AI that searches its moves
+    AI* ownAI = nullptr;                 // the AI that searches this client's own moves
+    int ownAIDepth = 0;                  // above 0: every search of ownAI goes this deep
+    std::vector<ScriptedMove> script{};  // this client's first moves, in order
     double moveDelaySeconds = 0.02;
     uint64_t seed = 1;
 };
@@ -67,6 +77,8 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     bool WantsToQuit() const {
         return options_.quitAfterMoves > 0 && ownMoves_ >= options_.quitAfterMoves;
     }
+    // A scripted move was not legal on this board; the client no longer moves.
+    bool HasFailed() const { return isFailed_; }
     // Raised once when the server's result arrives.
     std::function<void(const MatchResult&)> onGameEnd;
 
@@ -89,6 +101,23 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     struct Choice {
         int sr, sc, tr, tc;
     };
+    // The match as the own AI sees it: this client's side is the AI's side.
+    class OwnSide final : public AIMatch {
+      public:
+        explicit OwnSide(MatchClient& client) : client_(client) {}
+        GameColor turnColor() const override { return client_.board_.turnColor(); }
+        void SetTurnColor(GameColor color) override { client_.board_.SetTurnColor(color); }
+        GameColor playerGameColor() const override { return client_.Opponent(); }
+        bool isGameEnded() const override { return client_.result_.has_value(); }
+        int opponentReserveTimeForAI() const override { return client_.ownReserveTime_; }
+        void ShowDrawOffer() override {}
+        void MakeServerMove(int sr, int sc, int tr, int tc, int randomParameter) override {
+            client_.SendOwnMove(Choice{sr, sc, tr, tc}, randomParameter);
+        }
+
+      private:
+        MatchClient& client_;
+    };
     void OnBothPlayersConnected(const std::vector<PieceType>& whiteSquad,
                                 const std::vector<PieceType>& blackSquad, int rows, int columns);
     void OnMakeObserverMove(GameColor turnColor, int sr, int sc, int tr, int tc, int random);
@@ -96,6 +125,10 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     // randomParameter 0 for the AI's and the automatic moves.
     void PlayMove(GameColor side, bool isAutomatic);
     std::optional<Choice> ChooseMove(GameColor side);
+    // The next scripted move, checked on this board; empty (and failed) when it is not legal.
+    std::optional<Choice> ScriptedChoice(GameColor side, int& randomParameter);
+    void SendOwnMove(Choice choice, int randomParameter);
+    void LogMove(int sr, int sc, int tr, int tc, int random);
     void SendCheatBeforeMove(GameColor side);
     void CheckTwoPieces();
     GameColor Opponent() const {
@@ -116,6 +149,10 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     int randomMoveRequests_ = 0;
     int ownMoves_ = 0;
     int aiReserveTime_ = 0;
+    int ownReserveTime_ = 0;
+    size_t scriptNext_ = 0;
+    bool isFailed_ = false;
+    OwnSide ownSide_{*this};
     std::optional<MatchResult> result_;
     RoutineGroup routines_;
 };
