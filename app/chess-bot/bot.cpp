@@ -57,6 +57,10 @@ int RunBot(const BotOptions& options) {
     TaskPool tasks(1);
     AI ai(gameData, scheduler, tasks, options.seed);
     AIPlayerSquads squads(ai);
+    // The bot's own moves, when the AI chooses them: a second AI, for the bot's side.
+    std::optional<AI> ownAI;
+    if (options.playAI)
+        ownAI.emplace(gameData, scheduler, tasks, options.seed + 1);
     MatchClientOptions clientOptions;
     clientOptions.vsAI = options.mode == MultiplayerMode::GlobalvsAI;
     clientOptions.ai = &ai;
@@ -64,6 +68,9 @@ int RunBot(const BotOptions& options) {
     clientOptions.cheat = options.cheat;
     clientOptions.isStopMoving = options.isStopMoving;
     clientOptions.quitAfterMoves = options.quitAfterMoves;
+    clientOptions.ownAI = ownAI ? &*ownAI : nullptr;
+    clientOptions.ownAIDepth = options.searchDepth;
+    clientOptions.script = options.script;
     MatchClient client(gameData, scheduler, scene, clientOptions);
 
     bool finished = false;
@@ -92,14 +99,26 @@ int RunBot(const BotOptions& options) {
     });
     ClientServerManager clientServerManager(gameData.gamePlayParameters, network, false);
 
+    // The client starts on the layer's ready event; one that could not start (an unknown
+    // address) raises no stop, so the bot ends here.
+    bool isReady = false;
+    const net::Subscription ready = network.ready.Subscribe([&] { isReady = true; });
     net::RunMainLoop(scheduler, network, [&] {
+        if (isReady && !finished && !network.IsClient() && !network.IsClientConnecting()) {
+            log::Debug("connection failed");
+            finished = true;
+        }
         if (client.WantsToQuit() && !finished) {
             log::Debug("quitting");
             finished = true;
         }
+        if (client.HasFailed())
+            finished = true;
         return !finished;
     });
     network.StopClient();
+    if (client.HasFailed())
+        return 1;
     if (!result) {
         log::Debug("no result");
         return 1;

@@ -7,15 +7,25 @@ namespace chess::bot {
 
 const char* const kUsage =
     "usage: chess-bot --connect HOST:PORT [--mode GlobalClient|GlobalvsAI] [--name NAME]\n"
-    "                 [--rate N] [--squad K,K,...] [--play random] [--seed N]\n"
-    "                 [--max-seconds S]\n"
+    "                 [--rate N] [--squad K,K,...] [--play random|ai|script:FILE]\n"
+    "                 [--depth N] [--seed N] [--max-seconds S]\n"
     "                 [--cheat illegal|outofturn|falseclaim|resignother] [--stop-moving]\n"
     "                 [--quit-after N]\n"
     "A client without a window: connects to a match server, announces its player (name,\n"
-    "rating, squad; the game's default squad unless given), plays random legal moves and\n"
-    "prints one line per event. Its last line at the end of a game is\n"
-    "\"result LOSECOLOR REASON\" (exit status 0); a connection that fails or stops first, or\n"
-    "a game longer than S seconds (default 900), ends it with status 1.\n"
+    "rating, squad; the game's default squad unless given), plays its moves and prints one\n"
+    "line per event (\"move COLOR SR SC TR TC RANDOM\" for every move of either side).\n"
+    "Its last line at the end of a game is \"result LOSECOLOR REASON\" (exit status 0); a\n"
+    "connection that fails or stops first, or a game longer than S seconds (default 900),\n"
+    "ends it with status 1.\n"
+    "--play chooses the bot's own moves: random (the default) plays a random legal move,\n"
+    "capturing a King or else a piece when it can; ai lets the game's AI search them on the\n"
+    "bot's board, as deep as the AI chooses for the bot's rating (--rate) or, with --depth,\n"
+    "always N plies (1 to 8); script:FILE plays FILE's moves in order, one a line,\n"
+    "\"SR SC TR TC [RANDOM]\" (rows and columns from 0, RANDOM 0 to 99, a fresh one when left\n"
+    "out), '#' comments and blank lines allowed. A script is checked when the bot starts (a\n"
+    "bad line is refused with its number); a scripted move that is not legal on the bot's\n"
+    "board when its turn comes ends the bot with status 1; after the last scripted move the\n"
+    "bot plays random moves. When the server moves for a bot out of time, the move is random.\n"
     "For tests of the server: --cheat sends that false call once (a move to a place the piece\n"
     "cannot reach, a second move at once, a claim that the other King fell, a resignation\n"
     "for the other side), --stop-moving never moves, --quit-after leaves after N own moves.\n";
@@ -23,6 +33,8 @@ const char* const kUsage =
 namespace {
 
 constexpr size_t kMaxSquadEntries = 8;
+// Deeper searches take far longer than a move's time on the clock.
+constexpr int kMaxDepth = 8;
 
 template <typename T>
 std::optional<T> Number(const std::string& text, T low, T high) {
@@ -104,8 +116,20 @@ ParsedBotOptions ParseBotOptions(const std::vector<std::string>& args) {
                 return fail("--squad takes 1 to 8 piece kinds by name, separated by commas");
             o.squad = *squad;
         } else if (arg == "--play") {
-            if (value != "random")
-                return fail("--play takes random");
+            o.playAI = value == "ai";
+            o.scriptPath.clear();
+            if (value.starts_with("script:")) {
+                o.scriptPath = value.substr(7);
+                if (o.scriptPath.empty())
+                    return fail("--play script:FILE needs a file");
+            } else if (value != "random" && value != "ai") {
+                return fail("--play takes random, ai or script:FILE");
+            }
+        } else if (arg == "--depth") {
+            const auto depth = Number<int>(value, 1, kMaxDepth);
+            if (!depth)
+                return fail("--depth takes a number of plies from 1 to 8");
+            o.searchDepth = *depth;
         } else if (arg == "--seed") {
             const auto seed = Number<uint64_t>(value, 0, UINT64_MAX);
             if (!seed)
@@ -136,8 +160,18 @@ ParsedBotOptions ParseBotOptions(const std::vector<std::string>& args) {
             return fail("unknown option " + arg);
         }
     }
-    if (!o.help && o.host.empty())
+    if (o.help)
+        return parsed;
+    if (o.host.empty())
         return fail("--connect HOST:PORT is needed");
+    if (o.searchDepth > 0 && !o.playAI)
+        return fail("--depth goes with --play ai");
+    if (!o.scriptPath.empty()) {
+        MoveScriptParse script = LoadMoveScript(o.scriptPath);
+        if (!script.error.empty())
+            return fail("script " + o.scriptPath + ": " + script.error);
+        o.script = std::move(script.moves);
+    }
     return parsed;
 }
 

@@ -7,6 +7,7 @@
 
 #include "data/enums.h"
 #include "match/match_client.h"
+#include "match/move_script.h"
 
 namespace chess::bot {
 
@@ -17,6 +18,12 @@ struct BotOptions {
     std::string name = "Bot";
     int rate = 1500;
     std::vector<PieceType> squad;  // empty: the game's default squad
+    // How the bot's own moves are chosen: random, by the AI's search (playAI, to searchDepth
+    // when above 0) or from a script (then random).
+    bool playAI = false;
+    int searchDepth = 0;
+    std::string scriptPath;
+    std::vector<ScriptedMove> script;
     uint64_t seed = 1;
     double maxSeconds = 900;
     // For tests of the server: one false call during the game, never moving, leaving early.

@@ -1,7 +1,8 @@
 // End to end with real processes over loopback: a chess-match-server (offline: nothing stored,
 // players taken as announced) and two chess-bots play whole matches: to a captured King, to a
 // player who quits, to a player who stops moving and loses on time, and with one false call of
-// each kind, which the server refuses while the game goes on.
+// each kind, which the server refuses while the game goes on. Bots that play scripted moves or
+// the AI's moves play them to the end, and a bad or illegal script stops its bot.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -140,6 +141,127 @@ TEST(MatchProcesses, ACheatingBotsFalseCallsAreRefused) {
             refused |= line.starts_with("Refused GameManager.") && line.ends_with(c.refusal);
         EXPECT_TRUE(refused);
     }
+}
+
+// A move script in the temporary folder, removed with the object.
+struct ScriptFile {
+    ScriptFile(const std::string& name, const std::string& text)
+        : path(std::filesystem::temp_directory_path() /
+               ("bot-script-" + std::to_string(getpid()) + "-" + name)) {
+        std::ofstream(path) << text;
+    }
+    ~ScriptFile() { std::filesystem::remove(path); }
+    std::string Play() const { return "script:" + path.string(); }
+    std::filesystem::path path;
+};
+
+// Reads a bot's lines up to its "Connected to" line, so that the next bot joins second; on
+// equal squads the second player object plays White.
+std::vector<std::string> UntilConnected(Program& bot) {
+    std::vector<std::string> lines;
+    while (const auto line = bot.NextLine()) {
+        lines.push_back(*line);
+        if (line->starts_with("Connected to "))
+            break;
+    }
+    return lines;
+}
+
+std::vector<std::string> Moves(const std::vector<std::string>& lines) {
+    std::vector<std::string> moves;
+    for (const std::string& line : lines)
+        if (line.starts_with("move "))
+            moves.push_back(line);
+    return moves;
+}
+
+TEST(MatchProcesses, ScriptedBotsPlayTheirOpeningsThenRandomMovesToAResult) {
+    // Pawn moves that no other move of the two scripts can block or capture, whatever the
+    // order of the squads' pieces.
+    const ScriptFile black("black", "6 0 4 0 1\n6 7 5 7 2\n6 4 5 4 88\n");
+    const ScriptFile white(
+        "white", "# White's opening\n1 0 3 0 7\n\n1 7 2 7 42  # the rook's pawn\n1 3 2 3\n");
+    Server server;
+    Program a("chess-bot", BotArguments(server, {"--seed", "51", "--play", black.Play()}));
+    std::vector<std::string> linesA = UntilConnected(a);
+    Program b("chess-bot", BotArguments(server, {"--seed", "52", "--play", white.Play()}));
+    const std::vector<std::string> restA = Bot(a);
+    linesA.insert(linesA.end(), restA.begin(), restA.end());
+    const auto linesB = Bot(b);
+    ASSERT_EQ(ColorOf(linesA), "Black");
+    ASSERT_EQ(ColorOf(linesB), "White");
+    const std::vector<std::string> opening = {"move White 1 0 3 0 7",  "move Black 6 0 4 0 1",
+                                              "move White 1 7 2 7 42", "move Black 6 7 5 7 2",
+                                              "move White 1 3 2 3",    "move Black 6 4 5 4 88"};
+    for (const auto* lines : std::vector<const std::vector<std::string>*>{&linesA, &linesB}) {
+        const std::vector<std::string> moves = Moves(*lines);
+        ASSERT_GT(moves.size(), opening.size());
+        for (size_t i = 0; i < opening.size(); ++i)
+            EXPECT_TRUE(moves[i].starts_with(opening[i])) << moves[i];
+        // The scripted move without a RANDOM gets a fresh one.
+        EXPECT_EQ(std::count(moves[4].begin(), moves[4].end(), ' '), 6) << moves[4];
+        EXPECT_TRUE(Has(*lines, "Script done: random moves from here"));
+    }
+    EXPECT_TRUE(linesA.back().ends_with(" KingIsDefeated")) << linesA.back();
+    EXPECT_EQ(linesA.back(), linesB.back());
+    for (const std::string& line : server.Stop())
+        EXPECT_FALSE(line.starts_with("Refused")) << line;
+}
+
+TEST(MatchProcesses, ABadScriptLineIsRefusedAtStartWithItsNumber) {
+    const ScriptFile script("bad", "1 4 3 4\n# fine so far\n1 0 9 0\n");
+    Program bot("chess-bot", {"--connect", "127.0.0.1:9", "--play", script.Play()}, true);
+    const std::vector<std::string> lines = bot.RestOfOutput(30);
+    EXPECT_EQ(bot.Wait(), 2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "chess-bot: script " + script.path.string() +
+                            ": line 3: \"9\" is not a row or column from 0 to 7");
+    EXPECT_FALSE(Has(lines, "Trying to connect as Global client"));
+}
+
+TEST(MatchProcesses, ABotWhoseConnectionCannotStartEndsWithAnErrorStatus) {
+    Program bot("chess-bot", {"--connect", "nohost.invalid:9", "--max-seconds", "60"});
+    const std::vector<std::string> lines = bot.RestOfOutput(60);
+    EXPECT_EQ(bot.Wait(), 1);
+    EXPECT_TRUE(Has(lines, "connection failed"));
+}
+
+TEST(MatchProcesses, AnIllegalScriptedMoveEndsTheBotWithAnErrorStatus) {
+    // A start place that is empty at the start of every game, for either side.
+    const ScriptFile script("illegal", "# no piece there\n3 3 4 4 5\n");
+    Server server;
+    Program a("chess-bot", BotArguments(server, {"--seed", "61", "--play", script.Play()}));
+    Program b("chess-bot", BotArguments(server, {"--seed", "62"}));
+    const std::vector<std::string> linesA = a.RestOfOutput(120);
+    const int statusA = a.Wait();
+    const auto linesB = Bot(b);
+    EXPECT_EQ(statusA, 1);
+    const std::string colorA = ColorOf(linesA);
+    ASSERT_FALSE(colorA.empty());
+    EXPECT_TRUE(Has(linesA, "Script line 2: [3, 3] -> [4, 4] is not a legal move for " + colorA +
+                                " on this board"));
+    for (const std::string& line : linesA)
+        EXPECT_FALSE(line.starts_with("move " + colorA)) << line;
+    ASSERT_FALSE(linesB.empty());
+    EXPECT_EQ(linesB.back(), "result " + colorA + " Disconnect");
+    server.Stop();
+}
+
+TEST(MatchProcesses, ABotPlayingTheAIsMovesBeatsARandomBot) {
+    Server server;
+    Program random("chess-bot", BotArguments(server, {"--seed", "71"}));
+    std::vector<std::string> linesRandom = UntilConnected(random);
+    Program ai("chess-bot", BotArguments(server, {"--seed", "72", "--play", "ai", "--depth", "2"}));
+    const std::vector<std::string> rest = Bot(random);
+    linesRandom.insert(linesRandom.end(), rest.begin(), rest.end());
+    const auto linesAI = Bot(ai);
+    const std::string colorRandom = ColorOf(linesRandom);
+    ASSERT_FALSE(colorRandom.empty());
+    ASSERT_FALSE(linesAI.empty());
+    EXPECT_EQ(linesAI.back(), "result " + colorRandom + " KingIsDefeated");
+    EXPECT_EQ(linesRandom.back(), linesAI.back());
+    for (const std::string& line : server.Stop())
+        EXPECT_FALSE(line.starts_with("Refused")) << line;
 }
 
 }  // namespace

@@ -93,12 +93,16 @@ TEST(MatchServerProgram, BadCommandLinesAreRefused) {
         Program server("chess-match-server", args);
         EXPECT_EQ(server.Wait(), 2) << args[0];
     }
-    for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                 {"--connect", "nohost"},
-                                                 {"--connect", "h:0"},
-                                                 {"--connect", "h:1", "--squad", "King,Unicorn"},
-                                                 {"--connect", "h:1", "--mode", "LocalHost"},
-                                                 {"--connect", "h:1", "--play", "ai"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{},
+          {"--connect", "nohost"},
+          {"--connect", "h:0"},
+          {"--connect", "h:1", "--squad", "King,Unicorn"},
+          {"--connect", "h:1", "--mode", "LocalHost"},
+          {"--connect", "h:1", "--play", "best"},
+          {"--connect", "h:1", "--play", "script:"},
+          {"--connect", "h:1", "--depth", "3"},
+          {"--connect", "h:1", "--play", "ai", "--depth", "9"}}) {
         Program bot("chess-bot", args);
         EXPECT_EQ(bot.Wait(), 2);
     }

@@ -19,7 +19,8 @@ namespace chess::test {
 
 class Program {
   public:
-    Program(const std::string& name, std::vector<std::string> args) {
+    // With `withErrors`, its standard error is read too, in the same stream.
+    Program(const std::string& name, std::vector<std::string> args, bool withErrors = false) {
         const std::string path = std::string(CHESS_BINARY_DIR) + "/bin/" + name;
         int out[2];
         if (pipe(out) != 0)
@@ -27,6 +28,8 @@ class Program {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (withErrors)
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         args.insert(args.begin(), path);
         std::vector<char*> argv;
