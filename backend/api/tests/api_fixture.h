@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "backend/api/service.h"
-#include "backend/store/tests/pg_cluster.h"
+#include "backend/store/tests/test_database.h"
 #include "platform/backend/defaults.h"
 
 namespace chess::backend {
@@ -45,17 +45,7 @@ class ApiTest : public ::testing::TestWithParam<std::string> {
         settings.failedSignInsPerAddress = 6;
         settings.signInsPerMinute = 1000;
         Configure(settings);
-        if (GetParam() == "sqlite") {
-            dir_ = std::filesystem::temp_directory_path() /
-                   ("chess-api-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            std::filesystem::remove_all(dir_);
-            std::filesystem::create_directories(dir_);
-            settings.db = "sqlite:" + (dir_ / "backend.sqlite").string();
-        } else {
-            settings.db = test::PgCluster::Shared().NewDatabase();
-        }
-        dbUrl_ = settings.db;
+        settings.db = database_.Url();
         service_ = std::make_unique<Service>(settings, [this] { return now_.load(); });
         const int port = service_->Bind();
         ASSERT_GT(port, 0);
@@ -70,8 +60,6 @@ class ApiTest : public ::testing::TestWithParam<std::string> {
         if (thread_.joinable())
             thread_.join();
         service_.reset();
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
     }
 
     // Lets a test change settings before the service starts.
@@ -144,8 +132,7 @@ class ApiTest : public ::testing::TestWithParam<std::string> {
     }
 
     std::atomic<int64_t> now_{1'700'000'000};
-    std::filesystem::path dir_;
-    std::string dbUrl_;  // the store's URL, for a second service on the same database
+    test::TestDatabase database_{GetParam(), "chess-api-", "backend.sqlite"};
     std::unique_ptr<Service> service_;
     std::thread thread_;
     std::unique_ptr<httplib::Client> client_;

@@ -33,7 +33,7 @@ class TwoBackendsTest : public MultiplayerTest {
 
 TEST_P(TwoBackendsTest, PlayersOnDifferentBackendsMeet) {
     // The fixture's database, which Configure did not know yet.
-    settings_.db = dbUrl_;
+    settings_.db = database_.Url();
     SecondBackend second(settings_);
     ASSERT_GT(second.port, 0);
     const Player alice = NewDevicePlayer("two-alice");

@@ -11,31 +11,14 @@
 
 #include "backend/accounts/crypto.h"
 #include "backend/store/store.h"
-#include "backend/store/tests/pg_cluster.h"
+#include "backend/store/tests/test_database.h"
 
 namespace chess::backend {
 namespace {
 
 class MultiplayerStoreTest : public ::testing::TestWithParam<std::string> {
   protected:
-    void SetUp() override {
-        if (GetParam() == "sqlite") {
-            dir_ = std::filesystem::temp_directory_path() /
-                   ("chess-mp-store-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            std::filesystem::remove_all(dir_);
-            std::filesystem::create_directories(dir_);
-            url_ = "sqlite:" + (dir_ / "store.sqlite").string();
-        } else {
-            url_ = test::PgCluster::Shared().NewDatabase();
-        }
-        store_ = OpenStore(url_, 8);
-    }
-    void TearDown() override {
-        store_.reset();
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { store_ = OpenStore(database_.Url(), 8); }
 
     TicketRecord Ticket(int64_t rate) {
         TicketRecord ticket;
@@ -58,8 +41,7 @@ class MultiplayerStoreTest : public ::testing::TestWithParam<std::string> {
         return pairs;
     }
 
-    std::filesystem::path dir_;
-    std::string url_;
+    test::TestDatabase database_{GetParam(), "chess-mp-store-", "store.sqlite"};
     std::unique_ptr<Store> store_;
 };
 
@@ -68,7 +50,7 @@ TEST_P(MultiplayerStoreTest, RacingPairingStepsPutEachTicketInOnePair) {
     for (int i = 0; i < kTickets; ++i)
         store_->CreateTicket(Ticket(1000 + i));
     // Another store on the same database stands for a second backend process.
-    auto other = OpenStore(url_, 8);
+    auto other = OpenStore(database_.Url(), 8);
     std::mutex mutex;
     std::vector<std::string> paired;
     std::atomic<int> counter{0};

@@ -8,31 +8,14 @@
 #include "backend/accounts/crypto.h"
 #include "backend/store/database.h"
 #include "backend/store/store.h"
-#include "backend/store/tests/pg_cluster.h"
+#include "backend/store/tests/test_database.h"
 
 namespace chess::backend {
 namespace {
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
   protected:
-    void SetUp() override {
-        if (GetParam() == "sqlite") {
-            dir_ = std::filesystem::temp_directory_path() /
-                   ("chess-store-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            std::filesystem::remove_all(dir_);
-            std::filesystem::create_directories(dir_);
-            url_ = "sqlite:" + (dir_ / "store.sqlite").string();
-        } else {
-            url_ = test::PgCluster::Shared().NewDatabase();
-        }
-        store_ = OpenStore(url_, 4);
-    }
-    void TearDown() override {
-        store_.reset();
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { store_ = OpenStore(database_.Url(), 4); }
 
     Account NewAccount() {
         Account account;
@@ -41,8 +24,7 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
         return account;
     }
 
-    std::filesystem::path dir_;
-    std::string url_;
+    test::TestDatabase database_{GetParam(), "chess-store-", "store.sqlite"};
     std::unique_ptr<Store> store_;
 };
 
@@ -52,7 +34,7 @@ TEST_P(StoreTest, DataSurvivesReopeningAndMigrationsRunOnce) {
               DeviceSignIn::Created);
     ASSERT_TRUE(store_->UpdateUserData(account.accountId, {{"MainData", "{}"}}, 10, 1));
     store_.reset();
-    store_ = OpenStore(url_, 2);
+    store_ = OpenStore(database_.Url(), 2);
     Account again;
     EXPECT_EQ(store_->SignInWithDevice("device-1", false, NewAccount(), again),
               DeviceSignIn::Found);
@@ -109,7 +91,7 @@ TEST_P(StoreTest, RecoveryTokenWorksOnceAndNotAfterExpiry) {
 
 TEST_P(StoreTest, StatementsRunTogetherAreAllOrNothing) {
     store_.reset();
-    auto database = OpenDatabase(url_, 1);
+    auto database = OpenDatabase(database_.Url(), 1);
     auto connection = database->Acquire();
     connection->RunScript("CREATE TABLE pairs (k TEXT PRIMARY KEY, v BIGINT NOT NULL)");
     const std::string_view insert = "INSERT INTO pairs (k, v) VALUES ($1, $2)";
