@@ -158,9 +158,10 @@ void MatchClient::PlayMove(GameColor side, bool isAutomatic) {
         return;
     SendCheatBeforeMove(side);
     if (!isAutomatic && options_.ownAI) {
-        // The search sends its move through ownSide_ when it is back.
-        if (!options_.ownAI->IsSearching())
-            options_.ownAI->DoAIBestMoveWithAsync(true);
+        // The search sends its move through ownSide_ when it is back. A search still running
+        // from an earlier turn (answered by the server's random-move request) is left to lapse:
+        // only the newest one sends.
+        options_.ownAI->DoAIBestMoveWithAsync(true);
         return;
     }
     if (!isAutomatic && scriptNext_ < options_.script.size()) {
