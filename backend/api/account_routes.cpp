@@ -38,9 +38,7 @@ void GetProfile(ApiContext& ctx, const httplib::Request& req, httplib::Response&
 
 void SetDisplayName(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string accountId = req.matches[1];
-    if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
-        return;
-    const auto body = ReadObject(req, res);
+    const auto body = AuthorizedBody(ctx, req, res, Allow::PlayerOnly, accountId);
     if (!body)
         return;
     const auto name = ValidTextMember(*body, "displayName", IsValidDisplayName, res);
@@ -54,9 +52,7 @@ void SetDisplayName(ApiContext& ctx, const httplib::Request& req, httplib::Respo
 
 void AddEmailLogin(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string accountId = req.matches[1];
-    if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
-        return;
-    const auto body = ReadObject(req, res);
+    const auto body = AuthorizedBody(ctx, req, res, Allow::PlayerOnly, accountId);
     if (!body)
         return;
     const auto login = TextMembers(
@@ -79,9 +75,7 @@ void AddEmailLogin(ApiContext& ctx, const httplib::Request& req, httplib::Respon
 
 void LinkDevice(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string accountId = req.matches[1];
-    if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
-        return;
-    const auto body = ReadObject(req, res);
+    const auto body = AuthorizedBody(ctx, req, res, Allow::PlayerOnly, accountId);
     if (!body)
         return;
     const auto deviceId = ValidTextMember(*body, "deviceId", IsValidDeviceId, res);
@@ -100,9 +94,7 @@ void LinkDevice(ApiContext& ctx, const httplib::Request& req, httplib::Response&
 
 void UnlinkDevice(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string accountId = req.matches[1];
-    if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
-        return;
-    const auto body = ReadObject(req, res);
+    const auto body = AuthorizedBody(ctx, req, res, Allow::PlayerOnly, accountId);
     if (!body)
         return;
     const auto deviceId = ValidTextMember(*body, "deviceId", IsValidDeviceId, res);

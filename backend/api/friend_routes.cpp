@@ -9,9 +9,7 @@ namespace {
 
 void AddFriend(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string accountId = req.matches[1];
-    if (!Authorize(ctx, req, res, Allow::PlayerOnly, accountId))
-        return;
-    const auto body = ReadObject(req, res);
+    const auto body = AuthorizedBody(ctx, req, res, Allow::PlayerOnly, accountId);
     if (!body)
         return;
     const auto name = ValidTextMember(*body, "displayName", IsValidDisplayName, res);

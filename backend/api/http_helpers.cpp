@@ -90,6 +90,14 @@ std::optional<Caller> Authorize(ApiContext& ctx, const httplib::Request& req,
     return Caller{false, session->accountId};
 }
 
+std::optional<json> AuthorizedBody(ApiContext& ctx, const httplib::Request& req,
+                                   httplib::Response& res, Allow allow,
+                                   const std::string& forAccountId) {
+    if (!Authorize(ctx, req, res, allow, forAccountId))
+        return std::nullopt;
+    return ReadObject(req, res);
+}
+
 httplib::Server::Handler Bind(ApiContext& ctx, RouteHandler handler) {
     return [&ctx, handler](const httplib::Request& req, httplib::Response& res) {
         handler(ctx, req, res);

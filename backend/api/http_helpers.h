@@ -50,6 +50,12 @@ std::optional<Caller> Authorize(ApiContext& ctx, const httplib::Request& req,
                                 httplib::Response& res, Allow allow,
                                 const std::string& forAccountId = {});
 
+// Authorize, then ReadObject: the body of a request that may go on, or nothing when either
+// has answered the refusal.
+std::optional<json> AuthorizedBody(ApiContext& ctx, const httplib::Request& req,
+                                   httplib::Response& res, Allow allow,
+                                   const std::string& forAccountId);
+
 // A required text member within bounds; answers InvalidParameter naming the member otherwise.
 std::optional<std::string> TextMember(const json& body, const char* name, httplib::Response& res);
 

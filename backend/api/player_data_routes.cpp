@@ -39,9 +39,7 @@ void GetData(ApiContext& ctx, const httplib::Request& req, httplib::Response& re
 
 void UpdateData(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string accountId = req.matches[1];
-    if (!Authorize(ctx, req, res, Allow::PlayerOrServer, accountId))
-        return;
-    const auto body = ReadObject(req, res);
+    const auto body = AuthorizedBody(ctx, req, res, Allow::PlayerOrServer, accountId);
     if (!body)
         return;
     const auto data = body->find("data");
