@@ -3,33 +3,7 @@
 # errors go to standard error with exit status 2. Usage: ai_commands_test.sh PATH_TO_CHESS_CLI
 set -u
 cli=$1
-failures=0
-
-expect() {  # expect NAME EXPECTED_OUTPUT -- ARGUMENTS...
-    local name=$1 expected=$2
-    shift 3
-    local actual
-    actual=$("$cli" "$@" 2>/dev/null)
-    local status=$?
-    if [ "$status" -ne 0 ] || [ "$actual" != "$expected" ]; then
-        echo "FAIL $name (status $status)"
-        echo "  expected: $expected"
-        echo "  actual:   $actual"
-        failures=$((failures + 1))
-    fi
-}
-
-expect_error() {  # expect_error NAME -- ARGUMENTS...
-    local name=$1
-    shift 2
-    local out status
-    out=$("$cli" "$@" 2>/dev/null)
-    status=$?
-    if [ "$status" -ne 2 ] || [ -n "$out" ]; then
-        echo "FAIL $name: status $status, stdout '$out'"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/expect.sh"
 
 # White: King and Rook; Black: King, Queen (takeable by the Rook) and a Knight.
 position="B6 . . . . . . ./. . . . . . . ./. . . . . . . ./B5 . . . . . . ./. . . . . . . ./. . . . . . . ./. . . . . . . ./W4 . . . B2 . . W6 W"

@@ -3,35 +3,7 @@
 # to standard error with exit status 2. Usage: cli_formats_test.sh PATH_TO_CHESS_CLI
 set -u
 cli=$1
-failures=0
-
-expect() {  # expect NAME EXPECTED_OUTPUT -- ARGUMENTS...
-    local name=$1 expected=$2
-    shift 3
-    local actual
-    actual=$("$cli" "$@" 2>/dev/null)
-    local status=$?
-    if [ "$status" -ne 0 ] || [ "$actual" != "$expected" ]; then
-        echo "FAIL $name (status $status)"
-        echo "  expected: $expected"
-        echo "  actual:   $actual"
-        failures=$((failures + 1))
-    fi
-}
-
-expect_error() {  # expect_error NAME -- ARGUMENTS...
-    local name=$1
-    shift 2
-    local out err status
-    out=$("$cli" "$@" 2>/tmp/chess-cli-err.$$)
-    status=$?
-    err=$(cat /tmp/chess-cli-err.$$)
-    rm -f /tmp/chess-cli-err.$$
-    if [ "$status" -ne 2 ] || [ -n "$out" ] || [ -z "$err" ]; then
-        echo "FAIL $name: status $status, stdout '$out', stderr '$err'"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/expect.sh"
 
 start="B4 B2 B3 B5 B6 B3 B2 B4/B1 B1 B1 B1 B1 B1 B1 B1/. . . . . . . ./. . . . . . . ./. . . . . . . ./. . . . . . . ./W1 W1 W1 W1 W1 W1 W1 W1/W4 W2 W3 W5 W6 W3 W2 W4 W"
 expect setup-classic "$start" -- setup 8x8 4,2,3,5,6,3,2,4 4,2,3,5,6,3,2,4
