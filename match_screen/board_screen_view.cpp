@@ -21,6 +21,22 @@ ui::Color ToUiColor(Color color) {
     return {color.r, color.g, color.b, color.a};
 }
 
+PieceImages AddPieceImages(ui::Node& piece, const PieceTypeParameters* parameters, bool isWhite,
+                           const BoardScreenStyle& style) {
+    ui::Node& background = piece.AddChild("Background");
+    background.Stretch();
+    background.SetImage(
+        parameters ? parameters->pieceBackground : std::string(),
+        isWhite ? style.whitePieceBackgroundColor : style.blackPieceBackgroundColor);
+    background.hitTarget = false;
+    ui::Node& frame = background.AddChild("Frame");
+    frame.Stretch();
+    frame.SetImage(parameters ? parameters->pieceFrame : std::string(),
+                   isWhite ? style.whitePieceFrameColor : style.blackPieceFrameColor);
+    frame.hitTarget = false;
+    return {background, frame};
+}
+
 BoardScreenView::BoardScreenView(ui::Node& parent, ui::Tweens& tweens, const GameData& gameData,
                                  BoardScreenStyle style, ui::Vec2 canvasSize)
     : parent_(parent),
@@ -145,17 +161,7 @@ void BoardScreenView::OnPieceCreated(const Piece& piece, const Place& place) {
     root.anchorMin = root.anchorMax = {0, 0};
     root.size = {pieceSize_, pieceSize_};
     root.position = PlaceCenter(place.positionNumber, place.positionSymbol);
-    ui::Node& background = root.AddChild("Background");
-    background.Stretch();
-    background.SetImage(
-        parameters ? parameters->pieceBackground : std::string(),
-        isWhite ? style_.whitePieceBackgroundColor : style_.blackPieceBackgroundColor);
-    background.hitTarget = false;
-    ui::Node& frame = background.AddChild("Frame");
-    frame.Stretch();
-    frame.SetImage(parameters ? parameters->pieceFrame : std::string(),
-                   isWhite ? style_.whitePieceFrameColor : style_.blackPieceFrameColor);
-    frame.hitTarget = false;
+    const PieceImages images = AddPieceImages(root, parameters, isWhite, style_);
     ui::Node& number = root.AddChild("Number");
     number.anchorMin = number.anchorMax = {1, 0};
     number.pivot = {1, 0};
@@ -163,7 +169,7 @@ void BoardScreenView::OnPieceCreated(const Piece& piece, const Place& place) {
     number.text = ui::Text{};
     number.text->fontSize = pieceSize_ * 0.32f;
     number.text->bold = true;
-    number.color = frame.color;
+    number.color = images.frame.color;
     number.active = false;
     // Pieces created while the markers are shown stay below them.
     for (size_t i = 0; i < pieces_->ChildCount(); ++i)

@@ -39,6 +39,15 @@ struct BoardScreenStyle {
 
 ui::Color ToUiColor(Color color);
 
+// A piece's picture, the same on the board and in the piece information: its kind's background
+// with the kind's figure inside, both stretched over `piece`, tinted by side and not tappable.
+struct PieceImages {
+    ui::Node& background;
+    ui::Node& frame;
+};
+PieceImages AddPieceImages(ui::Node& piece, const PieceTypeParameters* parameters, bool isWhite,
+                           const BoardScreenStyle& style);
+
 class BoardScreenView : public BoardView {
   public:
     // The board is drawn under `parent`, sized from `canvasSize` (the screen's world size).

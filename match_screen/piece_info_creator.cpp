@@ -192,17 +192,7 @@ void PieceInfoCreator::GeneratePlace(ui::Node& place, const std::optional<PlaceI
         const bool isWhite = info.gameColor == GameColor::White;
         ui::Node& piece = place.AddChild("Piece");
         piece.size = {pieceSize_, pieceSize_};
-        ui::Node& background = piece.AddChild("Background");
-        background.Stretch();
-        background.SetImage(
-            parameters ? parameters->pieceBackground : std::string(),
-            isWhite ? style_.whitePieceBackgroundColor : style_.blackPieceBackgroundColor);
-        background.hitTarget = false;
-        ui::Node& frame = background.AddChild("Frame");
-        frame.Stretch();
-        frame.SetImage(parameters ? parameters->pieceFrame : std::string(),
-                       isWhite ? style_.whitePieceFrameColor : style_.blackPieceFrameColor);
-        frame.hitTarget = false;
+        const PieceImages images = AddPieceImages(piece, parameters, isWhite, style_);
         if (info.pieceType == PieceType::Princess) {
             ui::Node& number = piece.AddChild("Number");
             number.anchorMin = number.anchorMax = {1, 0};
@@ -211,10 +201,10 @@ void PieceInfoCreator::GeneratePlace(ui::Node& place, const std::optional<PlaceI
             number.SetText(rowFromTop == kRank5 ? "2" : "1");
             number.text->fontSize = pieceSize_ * 0.32f;
             number.text->bold = true;
-            number.color = frame.color;
+            number.color = images.frame.color;
         }
         if (info.pieceType == PieceType::Spy && rowFromTop == kRank5)
-            background.opacity = Spy::hideAlpha;
+            images.background.opacity = Spy::hideAlpha;
     }
     if (info.isLegalPlace) {
         ui::Node& marker = place.AddChild("Marker");
