@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,17 @@ inline std::string Join(const std::vector<std::string>& parts) {
     }
     return text;
 }
+
+// A match link that keeps what the board sends it: the moves and the sides that lost.
+class RecordingLink : public BoardMatchLink {
+  public:
+    void MakeServerMove(int sn, int ss, int tn, int ts, int randomParameter) override {
+        moves.push_back({sn, ss, tn, ts, randomParameter});
+    }
+    void OnSideLost(GameColor looseColor) override { lost.push_back(looseColor); }
+    std::vector<std::array<int, 5>> moves;
+    std::vector<GameColor> lost;
+};
 
 class TestBoard {
   public:

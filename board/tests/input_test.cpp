@@ -6,16 +6,6 @@
 namespace chess::testing {
 namespace {
 
-class RecordingLink : public BoardMatchLink {
-  public:
-    void MakeServerMove(int sn, int ss, int tn, int ts, int randomParameter) override {
-        moves.push_back({sn, ss, tn, ts, randomParameter});
-    }
-    void OnSideLost(GameColor looseColor) override { lost.push_back(looseColor); }
-    std::vector<std::array<int, 5>> moves;
-    std::vector<GameColor> lost;
-};
-
 // White's client: a White Rook on [0, 0] and a White Knight on [0, 6], a Black Rook on [7, 7].
 class Input : public ::testing::Test {
   protected:

@@ -16,16 +16,6 @@ const char* kClassicStart =
     "B4 B2 B3 B5 B6 B3 B2 B4/B1 B1 B1 B1 B1 B1 B1 B1/. . . . . . . ./. . . . . . . ./"
     ". . . . . . . ./. . . . . . . ./W1 W1 W1 W1 W1 W1 W1 W1/W4 W2 W3 W5 W6 W3 W2 W4 W";
 
-class RecordingLink : public BoardMatchLink {
-  public:
-    void MakeServerMove(int sn, int ss, int tn, int ts, int randomParameter) override {
-        moves.push_back({sn, ss, tn, ts, randomParameter});
-    }
-    void OnSideLost(GameColor looseColor) override { lost.push_back(looseColor); }
-    std::vector<std::array<int, 5>> moves;
-    std::vector<GameColor> lost;
-};
-
 struct SetUpBoard {
     SetUpBoard() { board.SetView(&view); }
     GameData gameData;
