@@ -42,32 +42,26 @@ void Piece::SelfDestroy() {
     board_->RemovePieceAtEndOfFrame(*this);
 }
 
-void Piece::CheckDirectionForMoves(int vn, int vs, const Place& startPlace, int length) {
+void Piece::CheckDirection(int vn, int vs, const Place& startPlace, int length, bool mayTake) {
     for (int k = 1;; ++k) {
         if (IsOutOfRange(startPlace, k * vn, k * vs))
             return;
         Place* place = PlaceByDifference(startPlace, k * vn, k * vs);
         possibleMoveTemp = place;
         const bool isFree = IsFree(*place);
-        if (isFree || isCanEatPiece(*place->piece))
+        if (isFree || (mayTake && isCanEatPiece(*place->piece)))
             AddPlace(place);
         if (k >= length || !isFree)
             return;
     }
 }
 
+void Piece::CheckDirectionForMoves(int vn, int vs, const Place& startPlace, int length) {
+    CheckDirection(vn, vs, startPlace, length, true);
+}
+
 void Piece::CheckDirectionForPeaceMoves(int vn, int vs, const Place& startPlace, int length) {
-    for (int k = 1;; ++k) {
-        if (IsOutOfRange(startPlace, k * vn, k * vs))
-            return;
-        Place* place = PlaceByDifference(startPlace, k * vn, k * vs);
-        possibleMoveTemp = place;
-        const bool isFree = IsFree(*place);
-        if (isFree)
-            AddPlace(place);
-        if (k >= length || !isFree)
-            return;
-    }
+    CheckDirection(vn, vs, startPlace, length, false);
 }
 
 void Piece::CheckDirectionForCannonMoves(int vn, int vs, const Place& startPlace, int length) {

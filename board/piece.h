@@ -105,6 +105,10 @@ class Piece {
   private:
     friend class Board;
 
+    // Walks up to `length` places along (vn, vs) until a place is not free, adding the free
+    // ones and, when `mayTake`, the last one if its piece may be taken.
+    void CheckDirection(int vn, int vs, const Place& startPlace, int length, bool mayTake);
+
     Places possibleMoves_;
     Board* board_;
     // The board's grid, fixed from the set-up that created the piece to the clearing that
