@@ -6,11 +6,14 @@ if((CHESS_FUZZ OR CHESS_SANITIZE) AND CHESS_CLANGXX)
   set(root ${PROJECT_SOURCE_DIR})
   file(GLOB net_sources CONFIGURE_DEPENDS ${root}/platform/net/*.cpp)
   file(GLOB wire_sources CONFIGURE_DEPENDS ${root}/match/wire/*.cpp)
+  file(GLOB text_sources CONFIGURE_DEPENDS ${root}/platform/text/*.cpp)
   set(fuzz_sources ${CMAKE_CURRENT_LIST_DIR}/remote_calls_fuzz.cpp ${net_sources} ${wire_sources}
+      ${text_sources}
       ${root}/platform/log/log.cpp ${root}/platform/schedule/scheduler.cpp
       ${root}/platform/schedule/clock.cpp ${root}/data/enums.cpp)
   file(GLOB fuzz_headers CONFIGURE_DEPENDS ${root}/platform/net/*.h ${root}/match/wire/*.h
-       ${root}/data/*.h ${root}/platform/log/*.h ${root}/platform/schedule/*.h)
+       ${root}/data/*.h ${root}/platform/log/*.h ${root}/platform/schedule/*.h
+       ${root}/platform/text/*.h)
   set(fuzz_exe ${CMAKE_BINARY_DIR}/fuzz/remote_calls_fuzz)
   add_custom_command(
     OUTPUT ${fuzz_exe}
