@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -19,9 +20,11 @@ class TestDatabase {
     TestDatabase(const std::string& kind, const std::string& folderPrefix,
                  const std::string& fileName) {
         if (kind == "sqlite") {
+            // A parameterised test's name ends in "/N"; one folder level keeps the removal whole.
+            std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(test.begin(), test.end(), '/', '-');
             dir_ = std::filesystem::temp_directory_path() /
-                   (folderPrefix + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   (folderPrefix + std::to_string(getpid()) + "-" + test);
             std::filesystem::remove_all(dir_);
             std::filesystem::create_directories(dir_);
             url_ = "sqlite:" + (dir_ / fileName).string();
