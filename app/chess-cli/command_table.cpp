@@ -19,8 +19,7 @@ constexpr Command kCommands[] = {
     {"descriptions", "", "the piece descriptions' paragraph keys and example boards (JSON)",
      RunDescriptions},
     {"rate", "R1 RD1 VOL1 R2 RD2 VOL2 SCORE1 [TAU]",
-     "both players' rating, deviation and volatility after one game (Glicko-2, TAU 0.75)",
-     RunRate},
+     "both players' rating, deviation and volatility after one game (Glicko-2, TAU 0.75)", RunRate},
 };
 
 }  // namespace

@@ -84,8 +84,8 @@ class SqlStore final : public Store {
     void ReleasePair(const std::string& matchId) override;
     std::optional<MatchRecord> FindMatch(const std::string& matchId) override;
     bool CreateLobby(const LobbyRecord& lobby) override;
-    std::vector<LobbyRecord> FindLobbies(const std::vector<LobbyCondition>& conditions,
-                                         int64_t now, int64_t limit) override;
+    std::vector<LobbyRecord> FindLobbies(const std::vector<LobbyCondition>& conditions, int64_t now,
+                                         int64_t limit) override;
     std::optional<LobbyRecord> GetLobby(const std::string& lobbyId, int64_t now) override;
     JoinResult JoinLobby(const std::string& connectionString, const LobbyMember& member,
                          int64_t now, std::string& lobbyId) override;

@@ -23,8 +23,8 @@ TEST(PairingTest, BandWidensWithTheWaitUpToItsMaximum) {
         int64_t waited;
         int64_t accepted;
     };
-    for (const Case& c : std::vector<Case>{{-5, 100}, {0, 100}, {1, 110}, {40, 500}, {90, 1000},
-                                           {1000, 1000}}) {
+    for (const Case& c :
+         std::vector<Case>{{-5, 100}, {0, 100}, {1, 110}, {40, 500}, {90, 1000}, {1000, 1000}}) {
         EXPECT_EQ(AcceptedDifference(settings, c.waited), c.accepted) << c.waited;
     }
 }
