@@ -109,16 +109,19 @@ class Xvfb {
     std::string display_;
 };
 
-// A program whose standard output is read line by line; killed when the test ends early.
+// A program whose standard output (with `withErrors`, its standard error too, in the same
+// stream) is read line by line; killed when the test ends early.
 class LineProgram {
   public:
-    LineProgram(const std::string& name, std::vector<std::string> args) {
+    LineProgram(const std::string& name, std::vector<std::string> args, bool withErrors = false) {
         int out[2];
         if (pipe(out) != 0)
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (withErrors)
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         args.insert(args.begin(), ProgramPath(name).string());
         pid_ = Spawn(args, {}, &actions);
@@ -137,8 +140,10 @@ class LineProgram {
     LineProgram(const LineProgram&) = delete;
     LineProgram& operator=(const LineProgram&) = delete;
 
+    bool Started() const { return pid_ > 0; }
+
     // The next line of output; nothing at its end or after `seconds`.
-    std::optional<std::string> NextLine(double seconds = 30) {
+    std::optional<std::string> NextLine(double seconds = 60) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (;;) {
@@ -159,6 +164,25 @@ class LineProgram {
             buffer_.append(chunk, static_cast<size_t>(got));
         }
     }
+    // Every remaining line, until the output ends.
+    std::vector<std::string> RestOfOutput(double seconds = 120) {
+        std::vector<std::string> lines;
+        while (auto line = NextLine(seconds))
+            lines.push_back(*line);
+        return lines;
+    }
+
+    void Signal(int signal) const { kill(pid_, signal); }
+
+    // The exit status, or -1 when the program did not exit by itself.
+    int Wait() {
+        int status = 0;
+        if (waitpid(pid_, &status, 0) != pid_)
+            return -1;
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     void Stop(int signal = SIGTERM) {
         if (pid_ > 0 && !exited_) {
             kill(pid_, signal);

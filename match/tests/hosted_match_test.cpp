@@ -11,14 +11,15 @@
 
 #include "match/player_admission.h"
 #include "match/progress_text.h"
-#include "match/tests/program_support.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/http_worker.h"
 #include "platform/schedule/clock.h"
+#include "testing/process.h"
 
 namespace chess::test {
 namespace {
 
+using Program = testing::LineProgram;
 class HostedMatchTest : public ::testing::Test {
   protected:
     HostedMatchTest() {

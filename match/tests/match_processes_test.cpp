@@ -11,11 +11,12 @@
 #include <fstream>
 #include <memory>
 
-#include "match/tests/program_support.h"
+#include "testing/process.h"
 
 namespace chess::test {
 namespace {
 
+using Program = testing::LineProgram;
 // A server with these clock values; its lines up to "listening P" are read.
 struct Server {
     explicit Server(int mainTime = 10, int reserveTime = 60)

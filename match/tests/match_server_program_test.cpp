@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "match/tests/program_support.h"
 #include "match/wire/remote_calls.h"
 #include "platform/net/tests/net_test_support.h"
+#include "testing/process.h"
 
 namespace chess {
 namespace {
 
-using test::Program;
+using Program = testing::LineProgram;
 
 uint16_t WaitForListening(Program& server) {
     while (const std::optional<std::string> line = server.NextLine())
