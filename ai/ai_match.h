@@ -3,6 +3,7 @@
 // player's side, the match screen's state and calls, and the server call that sends a move. The
 // match screen implements it when it sets the AI up; the AI calls it only on the main thread.
 
+#include "board/move.h"
 #include "data/enums.h"
 
 namespace chess {
@@ -23,9 +24,7 @@ class AIMatch {
     // SceneManager.ShowDrawOffer: the AI offers a draw.
     virtual void ShowDrawOffer() = 0;
     // The server call GameManager.MakeServerMove.
-    virtual void MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                                int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                                int randomParameter) = 0;
+    virtual void MakeServerMove(const BoardMove& move) = 0;
 };
 
 }  // namespace chess

@@ -135,8 +135,9 @@ void AI::SendMove(int generation, search::Move move) {
     const MultiplayerMode mode = gameData_.gamePlayParameters.multiplayerMode;
     if (mode == MultiplayerMode::GlobalvsAI || mode == MultiplayerMode::GlobalClient)
         match_->SetTurnColor(match_->playerGameColor());
-    match_->MakeServerMove(search::RowOf(move.from), search::ColumnOf(move.from),
-                           search::RowOf(move.to), search::ColumnOf(move.to), 0);
+    match_->MakeServerMove({{search::RowOf(move.from), search::ColumnOf(move.from)},
+                            {search::RowOf(move.to), search::ColumnOf(move.to)},
+                            0});
 }
 
 void AI::DoRandomMove(GameColor _turnColor) {
@@ -148,8 +149,7 @@ void AI::DoRandomMove(GameColor _turnColor) {
     const Move& move = moves[static_cast<size_t>(rnd.Range(0, static_cast<int>(moves.size())))];
     if (_turnColor == myGameColor || match_->isGameEnded())
         return;
-    match_->MakeServerMove(move.startPlace->positionNumber, move.startPlace->positionSymbol,
-                           move.targetPlace->positionNumber, move.targetPlace->positionSymbol, 0);
+    match_->MakeServerMove({move.startPlace->address(), move.targetPlace->address(), 0});
 }
 
 int AI::SameScoresInLastTenMoves() const {

@@ -40,7 +40,7 @@ class QuietHost final : public GameManagerHost {
                                       bool) override {}
     void BothPlayersConnected(const std::vector<PieceType>&, const std::vector<PieceType>&, int,
                               int) override {}
-    void MakeObserverMove(GameColor, int, int, int, int, int) override { ++relayed; }
+    void MakeObserverMove(GameColor, const BoardMove&) override { ++relayed; }
     void DoAIMoveLikeHuman() override {}
     void DoRandomMove(GameColor) override {}
     void RefreshTimeUI(int, int, int, int) override {}
@@ -111,14 +111,14 @@ int main(int argc, char** argv) {
             if (!wrong.empty()) {
                 const Move& w = wrong[static_cast<size_t>(random.Range(0, int(wrong.size())))];
                 const auto start = Clock::now();
-                manager.MakeServerMove(mover, w.sr, w.sc, w.tr, w.tc, 0);
+                manager.MakeServerMove(mover, {{w.sr, w.sc}, {w.tr, w.tc}, 0});
                 refused.push_back(
                     std::chrono::duration<double, std::nano>(Clock::now() - start).count());
             }
             const Move& m = moves[static_cast<size_t>(random.Range(0, int(moves.size())))];
             const long before = host.relayed;
             const auto start = Clock::now();
-            manager.MakeServerMove(mover, m.sr, m.sc, m.tr, m.tc, random.Range(0, 100));
+            manager.MakeServerMove(mover, {{m.sr, m.sc}, {m.tr, m.tc}, random.Range(0, 100)});
             const double ns =
                 std::chrono::duration<double, std::nano>(Clock::now() - start).count();
             if (host.relayed == before) {

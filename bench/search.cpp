@@ -60,8 +60,7 @@ Position Played(const GameData& data, const std::vector<PieceType>& white,
         const auto [from, to] =
             legal[static_cast<size_t>(random.Range(0, static_cast<int>(legal.size())))];
         const MoveResult result =
-            board.MakeMove(from->positionNumber, from->positionSymbol, to->positionNumber,
-                           to->positionSymbol, random.Range(0, 100));
+            board.MakeMove({from->address(), to->address(), random.Range(0, 100)});
         if (result.lostColor != GameColor::Neither)
             break;
         turn = Opposite(turn);
@@ -126,7 +125,7 @@ class BenchMatch : public AIMatch {
     bool isGameEnded() const override { return false; }
     int opponentReserveTimeForAI() const override { return 300; }
     void ShowDrawOffer() override {}
-    void MakeServerMove(int, int, int, int, int) override {}
+    void MakeServerMove(const BoardMove&) override {}
     GameColor turn = GameColor::White;
 };
 

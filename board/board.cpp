@@ -60,6 +60,10 @@ Place* Board::FindPlace(int positionNumber, int positionSymbol) {
     return &PlaceAt(positionNumber, positionSymbol);
 }
 
+const Place* Board::FindPlace(PlaceAddress address) const {
+    return const_cast<Board*>(this)->FindPlace(address);
+}
+
 Piece* Board::InitializePiece(Place& place, PieceType pieceType, GameColor gameColor) {
     std::unique_ptr<Piece> created = CreatePiece(*this, pieceType, gameColor);
     if (!created)
@@ -137,12 +141,10 @@ void Board::RaiseOnMoveMaked(bool isPowerChanged) {
             pieces_[i]->OnMoveMaked(isPowerChanged);
 }
 
-MoveResult Board::MakeMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                           int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                           int randomParameter) {
+MoveResult Board::MakeMove(const BoardMove& move) {
     MoveResult result;
-    Place* start = FindPlace(startPlacePositionNumber, startPlacePositionSymbol);
-    Place* target = FindPlace(targetPlacePositionNumber, targetPlacePositionSymbol);
+    Place* start = FindPlace(move.start);
+    Place* target = FindPlace(move.target);
     if (isInMove_) {
         log::Debug("Board.MakeMove: a move is already being played");
         return result;
@@ -155,14 +157,14 @@ MoveResult Board::MakeMove(int startPlacePositionNumber, int startPlacePositionS
         log::Debug("Board.MakeMove: no piece on the start place");
         return result;
     }
-    if (randomParameter < 0 || randomParameter > 99) {
+    if (!IsRandomParameterInRange(move.randomParameter)) {
         log::Debug("Board.MakeMove: randomParameter out of range");
         return result;
     }
     // Step 1: the piece's own move; it may land elsewhere than the tapped target.
     isInMove_ = true;
     lostColorOfMove_ = GameColor::Neither;
-    result.isPowerChanged = start->piece->MakeMove(*start, target, randomParameter);
+    result.isPowerChanged = start->piece->MakeMove(*start, target, move.randomParameter);
     // Step 2: the last-move colours.
     DrawAfterMove(*start, *target);
     // Step 3: the OnMoveMaked round; pieces removed at the end of the frame still take part.
@@ -177,10 +179,9 @@ MoveResult Board::MakeMove(int startPlacePositionNumber, int startPlacePositionS
     return result;
 }
 
-bool Board::IsLegalMove(GameColor mover, int startPlacePositionNumber, int startPlacePositionSymbol,
-                        int targetPlacePositionNumber, int targetPlacePositionSymbol) {
-    Place* start = FindPlace(startPlacePositionNumber, startPlacePositionSymbol);
-    Place* target = FindPlace(targetPlacePositionNumber, targetPlacePositionSymbol);
+bool Board::IsLegalMove(GameColor mover, PlaceAddress startAddress, PlaceAddress targetAddress) {
+    Place* start = FindPlace(startAddress);
+    Place* target = FindPlace(targetAddress);
     if (!start || !target || !start->piece || start->piece->gameColor != mover)
         return false;
     const Piece::Places& legal = start->piece->GetLegalPlacesToMove(*start);

@@ -82,6 +82,8 @@ class Board {
     }
     // nullptr off the board.
     Place* FindPlace(int positionNumber, int positionSymbol);
+    Place* FindPlace(PlaceAddress address) { return FindPlace(address.row, address.column); }
+    const Place* FindPlace(PlaceAddress address) const;
     // Every place, row by row from row 0 and within a row from column 0.
     std::span<Place> Places() {
         return {places_.data(), static_cast<size_t>(boardNumbersCount_ * boardSymbolsCount_)};
@@ -104,17 +106,12 @@ class Board {
     // Plays one move as it comes (no legality check): the piece's MakeMove, the last-move
     // colours, the OnMoveMaked round, the end-of-frame removals. A move that names no piece or
     // a place off the board, or a randomParameter outside 0..99, is logged and not played.
-    MoveResult MakeMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                        int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                        int randomParameter);
+    MoveResult MakeMove(const BoardMove& move);
     // The server's relay of an accepted move: sets turnColor; plays it unless it is this
     // client's own move, whose echo it only acknowledges; refreshes the selection.
-    void MakeObserverMove(GameColor _turnColor, int startPlacePositionNumber,
-                          int startPlacePositionSymbol, int targetPlacePositionNumber,
-                          int targetPlacePositionSymbol, int randomParameter);
+    void MakeObserverMove(GameColor _turnColor, const BoardMove& move);
     // Whether `mover` may play this move on this board: its own piece, a listed target.
-    bool IsLegalMove(GameColor mover, int startPlacePositionNumber, int startPlacePositionSymbol,
-                     int targetPlacePositionNumber, int targetPlacePositionSymbol);
+    bool IsLegalMove(GameColor mover, PlaceAddress start, PlaceAddress target);
 
     // ---- Move input
     // The tap handler (Place::OnClick); ignored while a search runs on this board.

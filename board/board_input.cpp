@@ -58,24 +58,17 @@ void Board::StartMakeMove() {
     if (!startPlace_ || !selectedPlace_)
         return;
     isMoveDone_ = true;
-    const int randomParameter = rnd_.Range(0, 100);
-    const int startNumber = startPlace_->positionNumber;
-    const int startSymbol = startPlace_->positionSymbol;
-    const int targetNumber = selectedPlace_->positionNumber;
-    const int targetSymbol = selectedPlace_->positionSymbol;
-    MakeMove(startNumber, startSymbol, targetNumber, targetSymbol, randomParameter);
+    const BoardMove move{startPlace_->address(), selectedPlace_->address(),
+                         rnd_.Range(0, kMaxRandomParameter + 1)};
+    MakeMove(move);
     if (matchLink_)
-        matchLink_->MakeServerMove(startNumber, startSymbol, targetNumber, targetSymbol,
-                                   randomParameter);
+        matchLink_->MakeServerMove(move);
 }
 
-void Board::MakeObserverMove(GameColor _turnColor, int startPlacePositionNumber,
-                             int startPlacePositionSymbol, int targetPlacePositionNumber,
-                             int targetPlacePositionSymbol, int randomParameter) {
+void Board::MakeObserverMove(GameColor _turnColor, const BoardMove& move) {
     *turnColor_ = _turnColor;
     if (!isMoveDone_) {
-        MakeMove(startPlacePositionNumber, startPlacePositionSymbol, targetPlacePositionNumber,
-                 targetPlacePositionSymbol, randomParameter);
+        MakeMove(move);
         if (selectedPlace_) {
             clickRegime_ = ClickRegime::chooseFigureToMove;
             CheckPlaceForMove(*selectedPlace_);

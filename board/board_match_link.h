@@ -4,6 +4,7 @@
 // screen and its tutorial; a board without a link (the command line's, the tests') keeps both
 // to itself.
 
+#include "board/move.h"
 #include "data/enums.h"
 
 namespace chess {
@@ -14,9 +15,7 @@ class BoardMatchLink {
 
     // The player's move, already played on this board (the server call MakeServerMove). The
     // target is the tapped place, even when the piece ended elsewhere.
-    virtual void MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                                int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                                int randomParameter) = 0;
+    virtual void MakeServerMove(const BoardMove& move) = 0;
 
     // A King or ExtraKing of looseColor left the board and no Prince of its side could take
     // its place. The board has already set its turnColor to Neither; the board still stands as

@@ -29,16 +29,13 @@ std::optional<std::vector<std::string>> LegalPlacesText(Board& board, int row, i
     return lines;
 }
 
-std::optional<std::vector<std::string>> PlayMoveText(Board& board, int startRow, int startColumn,
-                                                     int targetRow, int targetColumn,
-                                                     int randomParameter) {
-    const Place* start = board.FindPlace(startRow, startColumn);
-    if (!start || !start->piece || !board.FindPlace(targetRow, targetColumn) ||
-        randomParameter < 0 || randomParameter > 99)
+std::optional<std::vector<std::string>> PlayMoveText(Board& board, const BoardMove& move) {
+    const Place* start = board.FindPlace(move.start);
+    if (!start || !start->piece || !board.FindPlace(move.target) ||
+        !IsRandomParameterInRange(move.randomParameter))
         return std::nullopt;
     const GameColor next = Opposite(board.turnColor());
-    const MoveResult result =
-        board.MakeMove(startRow, startColumn, targetRow, targetColumn, randomParameter);
+    const MoveResult result = board.MakeMove(move);
     Position position = board.ToPosition();
     position.turnColor = next == GameColor::Neither ? GameColor::White : next;
     const char* lost = result.lostColor == GameColor::White   ? "W"

@@ -23,8 +23,6 @@ std::optional<std::vector<std::string>> LegalPlacesText(Board& board, int row, i
 // text with the side to move flipped, "target [r, c]", "powerChanged true|false" and
 // "lost W|B|none". An empty optional when the start is off the board or empty, the target is
 // off the board or randomParameter is outside 0..99.
-std::optional<std::vector<std::string>> PlayMoveText(Board& board, int startRow, int startColumn,
-                                                     int targetRow, int targetColumn,
-                                                     int randomParameter);
+std::optional<std::vector<std::string>> PlayMoveText(Board& board, const BoardMove& move);
 
 }  // namespace chess

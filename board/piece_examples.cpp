@@ -163,10 +163,11 @@ std::optional<BoardInfo> BuildExampleBoard(const GameData& gameData, const Examp
         return std::nullopt;
     }
     if (!setup.moveFrom.empty()) {
-        int sr = 0, sc = 0, tr = 0, tc = 0;
-        if (!ReadSquare(setup.moveFrom, sr, sc) || !ReadSquare(setup.moveTo, tr, tc) ||
-            !board.IsLegalMove(GameColor::White, sr, sc, tr, tc) ||
-            !board.MakeMove(sr, sc, tr, tc, 0).isPlayed) {
+        BoardMove move;
+        if (!ReadSquare(setup.moveFrom, move.start.row, move.start.column) ||
+            !ReadSquare(setup.moveTo, move.target.row, move.target.column) ||
+            !board.IsLegalMove(GameColor::White, move.start, move.target) ||
+            !board.MakeMove(move).isPlayed) {
             error = "the move " + setup.moveFrom + "-" + setup.moveTo + " is not legal";
             return std::nullopt;
         }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "board/move.h"
+
 namespace chess {
 
 class Board;
@@ -18,6 +20,7 @@ struct Place {
 
     // [0, 0] is a white place.
     bool IsWhite() const { return (positionNumber + positionSymbol) % 2 == 0; }
+    PlaceAddress address() const { return {positionNumber, positionSymbol}; }
     // The player tapped this place.
     void OnClick();
 };

@@ -189,31 +189,21 @@ void GameManager::CheckAIForMove() {
     host_.DoAIMoveLikeHuman();
 }
 
-void GameManager::MakeServerMove(net::ConnectionId sender, int startPlacePositionNumber,
-                                 int startPlacePositionSymbol, int targetPlacePositionNumber,
-                                 int targetPlacePositionSymbol, int randomParameter) {
-    if (auto reason =
-            CheckMove(sender, startPlacePositionNumber, startPlacePositionSymbol,
-                      targetPlacePositionNumber, targetPlacePositionSymbol, randomParameter))
+void GameManager::MakeServerMove(net::ConnectionId sender, const BoardMove& move) {
+    if (auto reason = CheckMove(sender, move))
         return Refuse("MakeServerMove", sender, *reason);
-    const MoveResult result =
-        board_.MakeMove(startPlacePositionNumber, startPlacePositionSymbol,
-                        targetPlacePositionNumber, targetPlacePositionSymbol, randomParameter);
+    const MoveResult result = board_.MakeMove(move);
     if (result.lostColor != GameColor::Neither && boardLostColor_ == GameColor::Neither)
         boardLostColor_ = result.lostColor;
-    RelayMove(startPlacePositionNumber, startPlacePositionSymbol, targetPlacePositionNumber,
-              targetPlacePositionSymbol, randomParameter);
+    RelayMove(move);
 }
 
-void GameManager::RelayMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                            int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                            int randomParameter) {
+void GameManager::RelayMove(const BoardMove& move) {
     // 1. The side to move flips (after the end, from Neither to White).
     turnColor = turnColor == GameColor::White ? GameColor::Black : GameColor::White;
     board_.SetTurnColor(turnColor);
     // 2. Every client plays the move (or, the mover, acknowledges it).
-    host_.MakeObserverMove(turnColor, startPlacePositionNumber, startPlacePositionSymbol,
-                           targetPlacePositionNumber, targetPlacePositionSymbol, randomParameter);
+    host_.MakeObserverMove(turnColor, move);
     // 3. Refill: both main clocks restart, every reserve holds at least 2 seconds.
     whiteMainTime = blackMainTime = mainTime;
     if (whiteReserveTime < 3)

@@ -65,9 +65,7 @@ class GameManager {
     void StartBoardGenerating(net::ConnectionId sender);
     void CheckAIForMoveRpc(net::ConnectionId sender);
     void AdjustTimeAfterPause(net::ConnectionId sender, int timeLag, GameColor playerColor);
-    void MakeServerMove(net::ConnectionId sender, int startPlacePositionNumber,
-                        int startPlacePositionSymbol, int targetPlacePositionNumber,
-                        int targetPlacePositionSymbol, int randomParameter);
+    void MakeServerMove(net::ConnectionId sender, const BoardMove& move);
     void OfferDrawServer(net::ConnectionId sender);
     void MakeDefaultDrawStatusServer(net::ConnectionId sender);
     void GameEnd(net::ConnectionId sender, GameColor looseColor, GameEndReason gameEndReason,
@@ -117,9 +115,7 @@ class GameManager {
     void StartTimeManagement();
     void StartBoard(const std::vector<PieceType>& white, const std::vector<PieceType>& black,
                     int rows, int columns);
-    void RelayMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                   int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                   int randomParameter);
+    void RelayMove(const BoardMove& move);
     // The local midnight of today, and whether an instant falls on today's local date.
     DateTime LocalMidnightToday() const;
     bool IsToday(const DateTime& date) const;
@@ -127,10 +123,7 @@ class GameManager {
     // ---- Checks of the server calls (game_manager_checks.cpp). Each answers the reason a
     // call is refused, or nothing when it is accepted.
     MatchPlayer* FindSender(net::ConnectionId sender) const;
-    std::optional<std::string> CheckMove(net::ConnectionId sender, int startPlacePositionNumber,
-                                         int startPlacePositionSymbol,
-                                         int targetPlacePositionNumber,
-                                         int targetPlacePositionSymbol, int randomParameter);
+    std::optional<std::string> CheckMove(net::ConnectionId sender, const BoardMove& move);
     std::optional<std::string> CheckGameEnd(net::ConnectionId sender, GameColor looseColor,
                                             GameEndReason gameEndReason);
     std::optional<std::string> CheckAdjustTime(net::ConnectionId sender, GameColor playerColor);

@@ -45,17 +45,15 @@ int GameManager::PiecesOnBoard() const {
     return count;
 }
 
-std::optional<std::string> GameManager::CheckMove(
-    net::ConnectionId sender, int startPlacePositionNumber, int startPlacePositionSymbol,
-    int targetPlacePositionNumber, int targetPlacePositionSymbol, int randomParameter) {
+std::optional<std::string> GameManager::CheckMove(net::ConnectionId sender, const BoardMove& move) {
     const MatchPlayer* player = FindSender(sender);
     if (!player)
         return "not a player of this match";
-    if (randomParameter < 0 || randomParameter > 99)
+    if (!IsRandomParameterInRange(move.randomParameter))
         return "randomParameter outside 0..99";
     if (!isBoardStarted_)
         return "the board is not set up yet";
-    const Place* start = board_.FindPlace(startPlacePositionNumber, startPlacePositionSymbol);
+    const Place* start = board_.FindPlace(move.start);
     const GameColor pieceColor =
         start && start->piece ? start->piece->gameColor : GameColor::Neither;
     GameColor mover = turnColor;
@@ -67,9 +65,7 @@ std::optional<std::string> GameManager::CheckMove(
         if (pieceColor != GameColor::Neither && pieceColor != turnColor)
             return "not the side to move";
     }
-    if (mover == GameColor::Neither ||
-        !board_.IsLegalMove(mover, startPlacePositionNumber, startPlacePositionSymbol,
-                            targetPlacePositionNumber, targetPlacePositionSymbol))
+    if (mover == GameColor::Neither || !board_.IsLegalMove(mover, move.start, move.target))
         return "not a legal move on the server's board";
     return std::nullopt;
 }

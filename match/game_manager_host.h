@@ -25,9 +25,7 @@ class GameManagerHost {
     virtual void BothPlayersConnected(const std::vector<PieceType>& whiteSquad,
                                       const std::vector<PieceType>& blackSquad,
                                       int _boardNumbersCount, int _boardSymbolsCount) = 0;
-    virtual void MakeObserverMove(GameColor turnColor, int startPlacePositionNumber,
-                                  int startPlacePositionSymbol, int targetPlacePositionNumber,
-                                  int targetPlacePositionSymbol, int randomParameter) = 0;
+    virtual void MakeObserverMove(GameColor turnColor, const BoardMove& move) = 0;
     virtual void DoAIMoveLikeHuman() = 0;
     virtual void DoRandomMove(GameColor _turnColor) = 0;
     virtual void RefreshTimeUI(int whiteMainTime, int whiteReserveTime, int blackMainTime,

@@ -19,7 +19,7 @@ void GameManagerNetwork::Attach(GameManager& m) {
         });
     e.On<gm::MakeServerMove>([&m](const net::CallContext& c, const int32_t& sr, const int32_t& sc,
                                   const int32_t& tr, const int32_t& tc, const int32_t& random) {
-        m.MakeServerMove(c.sender, sr, sc, tr, tc, random);
+        m.MakeServerMove(c.sender, {{sr, sc}, {tr, tc}, random});
     });
     e.On<gm::OfferDrawServer>([&m](const net::CallContext& c) { m.OfferDrawServer(c.sender); });
     e.On<gm::MakeDefaultDrawStatusServer>(
@@ -65,13 +65,10 @@ void GameManagerNetwork::BothPlayersConnected(const std::vector<PieceType>& whit
         whiteSquad, blackSquad, _boardNumbersCount, _boardSymbolsCount);
 }
 
-void GameManagerNetwork::MakeObserverMove(GameColor turnColor, int startPlacePositionNumber,
-                                          int startPlacePositionSymbol,
-                                          int targetPlacePositionNumber,
-                                          int targetPlacePositionSymbol, int randomParameter) {
-    endpoints_.board.Send<wire::board::MakeObserverMove>(
-        turnColor, startPlacePositionNumber, startPlacePositionSymbol, targetPlacePositionNumber,
-        targetPlacePositionSymbol, randomParameter);
+void GameManagerNetwork::MakeObserverMove(GameColor turnColor, const BoardMove& move) {
+    endpoints_.board.Send<wire::board::MakeObserverMove>(turnColor, move.start.row,
+                                                         move.start.column, move.target.row,
+                                                         move.target.column, move.randomParameter);
 }
 
 void GameManagerNetwork::DoAIMoveLikeHuman() {

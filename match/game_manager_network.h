@@ -41,9 +41,7 @@ class GameManagerNetwork final : public GameManagerHost {
     void BothPlayersConnected(const std::vector<PieceType>& whiteSquad,
                               const std::vector<PieceType>& blackSquad, int _boardNumbersCount,
                               int _boardSymbolsCount) override;
-    void MakeObserverMove(GameColor turnColor, int startPlacePositionNumber,
-                          int startPlacePositionSymbol, int targetPlacePositionNumber,
-                          int targetPlacePositionSymbol, int randomParameter) override;
+    void MakeObserverMove(GameColor turnColor, const BoardMove& move) override;
     void DoAIMoveLikeHuman() override;
     void DoRandomMove(GameColor _turnColor) override;
     void RefreshTimeUI(int whiteMainTime, int whiteReserveTime, int blackMainTime,

@@ -21,7 +21,7 @@ MatchClient::MatchClient(const GameData& gameData, Scheduler& scheduler,
                int32_t columns) { OnBothPlayersConnected(w, b, rows, columns); });
     endpoints_.board.On<wire::board::MakeObserverMove>(
         [this](GameColor turn, int32_t sr, int32_t sc, int32_t tr, int32_t tc, int32_t random) {
-            OnMakeObserverMove(turn, sr, sc, tr, tc, random);
+            OnMakeObserverMove(turn, {{sr, sc}, {tr, tc}, random});
         });
     endpoints_.ai.On<wire::ai::DoRandomMove>([this](GameColor color) {
         if (color != playerColor_ || result_)
@@ -84,22 +84,21 @@ void MatchClient::OnBothPlayersConnected(const std::vector<PieceType>& whiteSqua
     ScheduleMove();
 }
 
-void MatchClient::OnMakeObserverMove(GameColor turnColor, int sr, int sc, int tr, int tc,
-                                     int random) {
+void MatchClient::OnMakeObserverMove(GameColor turnColor, const BoardMove& move) {
     isAwaitingEcho_ = false;
     ++movesSeen_;
-    LogMove(sr, sc, tr, tc, random);
-    board_.MakeObserverMove(turnColor, sr, sc, tr, tc, random);
+    LogMove(move);
+    board_.MakeObserverMove(turnColor, move);
     CheckTwoPieces();
     ScheduleMove();
 }
 
-void MatchClient::LogMove(int sr, int sc, int tr, int tc, int random) {
-    const Place* start = board_.FindPlace(sr, sc);
+void MatchClient::LogMove(const BoardMove& move) {
+    const Place* start = board_.FindPlace(move.start);
     const GameColor mover = start && start->piece ? start->piece->gameColor : GameColor::Neither;
-    log::Debug("move " + std::string(ToName(mover)) + " " + std::to_string(sr) + " " +
-               std::to_string(sc) + " " + std::to_string(tr) + " " + std::to_string(tc) + " " +
-               std::to_string(random));
+    log::Debug("move " + std::string(ToName(mover)) + " " + std::to_string(move.start.row) + " " +
+               std::to_string(move.start.column) + " " + std::to_string(move.target.row) + " " +
+               std::to_string(move.target.column) + " " + std::to_string(move.randomParameter));
 }
 
 void MatchClient::ScheduleMove() {
@@ -112,15 +111,14 @@ void MatchClient::ScheduleMove() {
     }));
 }
 
-std::optional<MatchClient::Choice> MatchClient::ChooseMove(GameColor side) {
-    std::vector<Choice> kingCaptures, captures, quiet;
+std::optional<BoardMove> MatchClient::ChooseMove(GameColor side) {
+    std::vector<BoardMove> kingCaptures, captures, quiet;
     for (Place& place : board_.Places()) {
         Piece* piece = place.piece;
         if (!piece || piece->gameColor != side)
             continue;
         for (Place* target : piece->GetLegalPlacesToMove(place)) {
-            const Choice c{place.positionNumber, place.positionSymbol, target->positionNumber,
-                           target->positionSymbol};
+            const BoardMove c{place.address(), target->address(), 0};
             const Piece* taken = target->piece;
             if (taken && taken->gameColor != side &&
                 (taken->pieceType == PieceType::King || taken->pieceType == PieceType::ExtraKing))
@@ -137,20 +135,21 @@ std::optional<MatchClient::Choice> MatchClient::ChooseMove(GameColor side) {
     return std::nullopt;
 }
 
-std::optional<MatchClient::Choice> MatchClient::ScriptedChoice(GameColor side,
-                                                               int& randomParameter) {
+std::optional<BoardMove> MatchClient::ScriptedChoice(GameColor side) {
     const ScriptedMove& move = options_.script[scriptNext_++];
-    if (!board_.IsLegalMove(side, move.sr, move.sc, move.tr, move.tc)) {
+    if (!board_.IsLegalMove(side, move.start, move.target)) {
         isFailed_ = true;
         log::Debug("Script line " + std::to_string(move.line) + ": " +
-                   FormatPlace(move.sr, move.sc) + " -> " + FormatPlace(move.tr, move.tc) +
-                   " is not a legal move for " + std::string(ToName(side)) + " on this board");
+                   FormatPlace(move.start.row, move.start.column) + " -> " +
+                   FormatPlace(move.target.row, move.target.column) + " is not a legal move for " +
+                   std::string(ToName(side)) + " on this board");
         return std::nullopt;
     }
-    randomParameter = move.randomParameter.value_or(rnd_.Range(0, 100));
+    const int randomParameter =
+        move.randomParameter.value_or(rnd_.Range(0, kMaxRandomParameter + 1));
     if (scriptNext_ == options_.script.size())
         log::Debug("Script done: random moves from here");
-    return Choice{move.sr, move.sc, move.tr, move.tc};
+    return BoardMove{move.start, move.target, randomParameter};
 }
 
 void MatchClient::PlayMove(GameColor side, bool isAutomatic) {
@@ -165,28 +164,28 @@ void MatchClient::PlayMove(GameColor side, bool isAutomatic) {
         return;
     }
     if (!isAutomatic && scriptNext_ < options_.script.size()) {
-        int randomParameter = 0;
-        if (const std::optional<Choice> scripted = ScriptedChoice(side, randomParameter))
-            SendOwnMove(*scripted, randomParameter);
+        if (const std::optional<BoardMove> scripted = ScriptedChoice(side))
+            SendOwnMove(*scripted);
         return;
     }
-    const std::optional<Choice> choice = ChooseMove(side);
+    std::optional<BoardMove> choice = ChooseMove(side);
     if (!choice) {
         log::Debug("No legal move");
         return;
     }
-    SendOwnMove(*choice, isAutomatic ? 0 : rnd_.Range(0, 100));
+    if (!isAutomatic)
+        choice->randomParameter = rnd_.Range(0, kMaxRandomParameter + 1);
+    SendOwnMove(*choice);
     if (options_.cheat == MatchCheat::OutOfTurn && !isCheatSent_) {
         // A second move at once, before the other side has moved.
         isCheatSent_ = true;
-        if (const std::optional<Choice> again = ChooseMove(side))
-            endpoints_.gameManager.Send<gm::MakeServerMove>(again->sr, again->sc, again->tr,
-                                                            again->tc, 0);
+        if (const std::optional<BoardMove> again = ChooseMove(side))
+            SendServerMove(*again);
         log::Debug("Cheat sent: outofturn");
     }
 }
 
-void MatchClient::SendOwnMove(Choice choice, int randomParameter) {
+void MatchClient::SendOwnMove(const BoardMove& move) {
     // A search that comes back after the server's random-move request was answered is late.
     if (isAwaitingEcho_ || result_)
         return;
@@ -194,8 +193,7 @@ void MatchClient::SendOwnMove(Choice choice, int randomParameter) {
     ++ownMoves_;
     // The move is played here when the server relays it (the board only skips the echo of a
     // move it played itself), so a refused move leaves this board as the server's.
-    endpoints_.gameManager.Send<gm::MakeServerMove>(choice.sr, choice.sc, choice.tr, choice.tc,
-                                                    randomParameter);
+    SendServerMove(move);
 }
 
 void MatchClient::SendCheatBeforeMove(GameColor side) {
@@ -214,9 +212,7 @@ void MatchClient::SendCheatBeforeMove(GameColor side) {
                 for (Place& king : board_.Places())
                     if (king.piece && king.piece->gameColor == side &&
                         king.piece->pieceType == PieceType::King) {
-                        endpoints_.gameManager.Send<gm::MakeServerMove>(
-                            place.positionNumber, place.positionSymbol, king.positionNumber,
-                            king.positionSymbol, 0);
+                        SendServerMove({place.address(), king.address(), 0});
                         log::Debug("Cheat sent: illegal");
                         return;
                     }
@@ -237,12 +233,14 @@ void MatchClient::SendCheatBeforeMove(GameColor side) {
     }
 }
 
-void MatchClient::MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                                 int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                                 int randomParameter) {
-    endpoints_.gameManager.Send<gm::MakeServerMove>(
-        startPlacePositionNumber, startPlacePositionSymbol, targetPlacePositionNumber,
-        targetPlacePositionSymbol, randomParameter);
+void MatchClient::MakeServerMove(const BoardMove& move) {
+    SendServerMove(move);
+}
+
+void MatchClient::SendServerMove(const BoardMove& move) {
+    endpoints_.gameManager.Send<gm::MakeServerMove>(move.start.row, move.start.column,
+                                                    move.target.row, move.target.column,
+                                                    move.randomParameter);
 }
 
 void MatchClient::ShowDrawOffer() {

@@ -83,9 +83,7 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     std::function<void(const MatchResult&)> onGameEnd;
 
     // BoardMatchLink and AIMatch: the server call of a move made here.
-    void MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                        int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                        int randomParameter) override;
+    void MakeServerMove(const BoardMove& move) override;
     void OnSideLost(GameColor looseColor) override;
 
     // AIMatch
@@ -98,9 +96,6 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     void ShowDrawOffer() override;
 
   private:
-    struct Choice {
-        int sr, sc, tr, tc;
-    };
     // The match as the own AI sees it: this client's side is the AI's side.
     class OwnSide final : public AIMatch {
       public:
@@ -111,24 +106,26 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
         bool isGameEnded() const override { return client_.result_.has_value(); }
         int opponentReserveTimeForAI() const override { return client_.ownReserveTime_; }
         void ShowDrawOffer() override {}
-        void MakeServerMove(int sr, int sc, int tr, int tc, int randomParameter) override {
-            client_.SendOwnMove(Choice{sr, sc, tr, tc}, randomParameter);
-        }
+        void MakeServerMove(const BoardMove& move) override { client_.SendOwnMove(move); }
 
       private:
         MatchClient& client_;
     };
     void OnBothPlayersConnected(const std::vector<PieceType>& whiteSquad,
                                 const std::vector<PieceType>& blackSquad, int rows, int columns);
-    void OnMakeObserverMove(GameColor turnColor, int sr, int sc, int tr, int tc, int random);
+    void OnMakeObserverMove(GameColor turnColor, const BoardMove& move);
     void ScheduleMove();
     // randomParameter 0 for the AI's and the automatic moves.
     void PlayMove(GameColor side, bool isAutomatic);
-    std::optional<Choice> ChooseMove(GameColor side);
-    // The next scripted move, checked on this board; empty (and failed) when it is not legal.
-    std::optional<Choice> ScriptedChoice(GameColor side, int& randomParameter);
-    void SendOwnMove(Choice choice, int randomParameter);
-    void LogMove(int sr, int sc, int tr, int tc, int random);
+    // A legal move of side (a King capture first, then a capture, then any), randomParameter 0.
+    std::optional<BoardMove> ChooseMove(GameColor side);
+    // The next scripted move, checked on this board, with its randomParameter or a fresh one;
+    // empty (and failed) when it is not legal.
+    std::optional<BoardMove> ScriptedChoice(GameColor side);
+    void SendOwnMove(const BoardMove& move);
+    // The wire call MakeServerMove of a move, in its five int32 fields.
+    void SendServerMove(const BoardMove& move);
+    void LogMove(const BoardMove& move);
     void SendCheatBeforeMove(GameColor side);
     void CheckTwoPieces();
     GameColor Opponent() const {

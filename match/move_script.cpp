@@ -8,7 +8,6 @@ namespace chess {
 namespace {
 
 constexpr int kMaxPlaces = 8;
-constexpr int kMaxRandomParameter = 99;
 // A script is a game's worth of moves, not a data file.
 constexpr size_t kMaxScriptBytes = 1 << 20;
 
@@ -47,14 +46,15 @@ std::string ParseLine(std::string_view text, ScriptedMove& move) {
     const std::vector<std::string_view> words = Words(text);
     if (words.size() != 4 && words.size() != 5)
         return "a move is SR SC TR TC [RANDOM]";
-    int* const places[] = {&move.sr, &move.sc, &move.tr, &move.tc};
+    int* const places[] = {&move.start.row, &move.start.column, &move.target.row,
+                           &move.target.column};
     for (size_t i = 0; i < 4; ++i) {
         const std::optional<int> value = Number(words[i], kMaxPlaces - 1);
         if (!value)
             return Quoted(words[i], "is not a row or column from 0 to 7");
         *places[i] = *value;
     }
-    if (move.sr == move.tr && move.sc == move.tc)
+    if (move.start == move.target)
         return "the start and target places are the same";
     if (words.size() == 5) {
         move.randomParameter = Number(words[4], kMaxRandomParameter);

@@ -10,11 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "board/move.h"
+
 namespace chess {
 
 struct ScriptedMove {
     int line = 0;  // in the script, from 1
-    int sr = 0, sc = 0, tr = 0, tc = 0;
+    PlaceAddress start;
+    PlaceAddress target;
     std::optional<int> randomParameter;  // empty: a fresh one, as for a player's move
 };
 

@@ -123,8 +123,10 @@ class GamePlayMatch final : public SceneMatchLink,
     }
     int PlayerCount() const override { return static_cast<int>(network_.PlayerObjects().size()); }
     bool FirstPlayerVsAI() const override { return vsAI(); }
-    void MakeServerMove(int sr, int sc, int tr, int tc, int random) override {
-        endpoints_.gameManager.Send<gm::MakeServerMove>(sr, sc, tr, tc, random);
+    void MakeServerMove(const BoardMove& move) override {
+        endpoints_.gameManager.Send<gm::MakeServerMove>(move.start.row, move.start.column,
+                                                        move.target.row, move.target.column,
+                                                        move.randomParameter);
     }
     void GameEnd(GameColor looseColor, GameEndReason reason, int whitePositionValue) override {
         endpoints_.gameManager.Send<gm::GameEnd>(looseColor, reason, whitePositionValue);
@@ -213,7 +215,7 @@ class GamePlayMatch final : public SceneMatchLink,
             });
         endpoints_.board.On<wire::board::MakeObserverMove>(
             [this](GameColor turn, int32_t sr, int32_t sc, int32_t tr, int32_t tc, int32_t random) {
-                board_.MakeObserverMove(turn, sr, sc, tr, tc, random);
+                board_.MakeObserverMove(turn, {{sr, sc}, {tr, tc}, random});
             });
         endpoints_.ai.On<wire::ai::DoAIMoveLikeHuman>([this] { ai_.DoAIMoveLikeHuman(); });
         endpoints_.ai.On<wire::ai::DoRandomMove>(

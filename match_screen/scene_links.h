@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "board/move.h"
 #include "data/enums.h"
 #include "data/records.h"
 
@@ -35,9 +36,7 @@ class SceneMatchLink {
     virtual bool FirstPlayerVsAI() const = 0;
 
     // ---- Server calls
-    virtual void MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                                int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                                int randomParameter) = 0;
+    virtual void MakeServerMove(const BoardMove& move) = 0;
     virtual void GameEnd(GameColor looseColor, GameEndReason gameEndReason,
                          int whitePositionValue) = 0;
     virtual void OfferDrawServer() = 0;

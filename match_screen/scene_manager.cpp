@@ -248,12 +248,8 @@ void SceneManager::MakeMoveUI(bool isPowerChanged) {
         links_.match.GameEnd(GameColor::Neither, GameEndReason::Draw, WhitePositionValue());
 }
 
-void SceneManager::MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                                  int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                                  int randomParameter) {
-    links_.match.MakeServerMove(startPlacePositionNumber, startPlacePositionSymbol,
-                                targetPlacePositionNumber, targetPlacePositionSymbol,
-                                randomParameter);
+void SceneManager::MakeServerMove(const BoardMove& move) {
+    links_.match.MakeServerMove(move);
 }
 
 void SceneManager::OnSideLost(GameColor looseColor) {

@@ -96,9 +96,7 @@ class SceneManager : public BoardMatchLink {
 
     // ---- The board's calls: this player's move goes to the server; a fallen side ends the
     // game, or in a tutorial stage wins or restarts the stage.
-    void MakeServerMove(int startPlacePositionNumber, int startPlacePositionSymbol,
-                        int targetPlacePositionNumber, int targetPlacePositionSymbol,
-                        int randomParameter) override;
+    void MakeServerMove(const BoardMove& move) override;
     void OnSideLost(GameColor looseColor) override;
 
     // ---- Tutorial

@@ -264,7 +264,8 @@ TEST_F(AITest, RandomMoveOnlyForThePlayerOutOfTime) {
     std::set<std::vector<int>> distinct;
     for (const SentMove& m : match.sent) {
         EXPECT_EQ(m.randomParameter, 0);
-        EXPECT_TRUE(board.IsLegalMove(B, m.startRow, m.startColumn, m.targetRow, m.targetColumn));
+        EXPECT_TRUE(
+            board.IsLegalMove(B, {m.startRow, m.startColumn}, {m.targetRow, m.targetColumn}));
         distinct.insert({m.startRow, m.startColumn, m.targetRow, m.targetColumn});
     }
     EXPECT_GT(distinct.size(), 3u);

@@ -21,8 +21,9 @@ class FakeMatch : public AIMatch {
     bool isGameEnded() const override { return ended; }
     int opponentReserveTimeForAI() const override { return reserve; }
     void ShowDrawOffer() override { events.push_back("draw offer"); }
-    void MakeServerMove(int sr, int sc, int tr, int tc, int randomParameter) override {
-        sent.push_back({sr, sc, tr, tc, randomParameter});
+    void MakeServerMove(const BoardMove& move) override {
+        sent.push_back({move.start.row, move.start.column, move.target.row, move.target.column,
+                        move.randomParameter});
         events.push_back("move");
     }
 

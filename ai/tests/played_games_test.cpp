@@ -109,10 +109,8 @@ TEST_F(PlayedGames, FastAndPlainSearchAgreeAlongRandomGames) {
                 break;
             const AI::Move& move =
                 moves[static_cast<size_t>(random.Range(0, static_cast<int>(moves.size())))];
-            const MoveResult result =
-                board.MakeMove(move.startPlace->positionNumber, move.startPlace->positionSymbol,
-                               move.targetPlace->positionNumber, move.targetPlace->positionSymbol,
-                               random.Range(0, 100));
+            const MoveResult result = board.MakeMove(
+                {move.startPlace->address(), move.targetPlace->address(), random.Range(0, 100)});
             ASSERT_TRUE(result.isPlayed);
             if (result.lostColor != GameColor::Neither)
                 break;

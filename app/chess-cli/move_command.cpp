@@ -26,10 +26,10 @@ int RunMove(const Context& context) {
         return Fail("move: no piece on the start place");
     if (!board.FindPlace(numbers[2], numbers[3]))
         return Fail("move: the target is off the board");
-    if (numbers[4] < 0 || numbers[4] > 99)
+    if (!IsRandomParameterInRange(numbers[4]))
         return Fail("move: RANDOM is from 0 to 99");
     const auto lines =
-        PlayMoveText(board, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]);
+        PlayMoveText(board, {{numbers[0], numbers[1]}, {numbers[2], numbers[3]}, numbers[4]});
     if (!lines)
         return Fail("move: the move cannot be played");
     for (const std::string& line : *lines)

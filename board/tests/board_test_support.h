@@ -56,8 +56,9 @@ inline std::string Join(const std::vector<std::string>& parts) {
 // A match link that keeps what the board sends it: the moves and the sides that lost.
 class RecordingLink : public BoardMatchLink {
   public:
-    void MakeServerMove(int sn, int ss, int tn, int ts, int randomParameter) override {
-        moves.push_back({sn, ss, tn, ts, randomParameter});
+    void MakeServerMove(const BoardMove& move) override {
+        moves.push_back({move.start.row, move.start.column, move.target.row, move.target.column,
+                         move.randomParameter});
     }
     void OnSideLost(GameColor looseColor) override { lost.push_back(looseColor); }
     std::vector<std::array<int, 5>> moves;

@@ -41,8 +41,8 @@ TEST(Determinism, SameMovesAndRandomParametersGiveTheSameBoard) {
             const int sn = move.startPlace->positionNumber, ss = move.startPlace->positionSymbol;
             const int tn = move.targetPlace->positionNumber, ts = move.targetPlace->positionSymbol;
             mover.SetTurnColor(Opposite(side));  // as the server's echo will say
-            const MoveResult result = mover.MakeMove(sn, ss, tn, ts, randomParameter);
-            observer.MakeObserverMove(Opposite(side), sn, ss, tn, ts, randomParameter);
+            const MoveResult result = mover.MakeMove({{sn, ss}, {tn, ts}, randomParameter});
+            observer.MakeObserverMove(Opposite(side), {{sn, ss}, {tn, ts}, randomParameter});
             ASSERT_TRUE(result.isPlayed);
             ASSERT_EQ(PositionText(mover), PositionText(observer)) << "seed " << seed;
             side = result.lostColor != GameColor::Neither ? GameColor::Neither : Opposite(side);

@@ -74,7 +74,7 @@ TEST_F(Input, LegalPlaceOnOwnTurnPlaysAndSends) {
     EXPECT_EQ(b.board.clickRegime(), ClickRegime::chooseFigureToMove);
     EXPECT_TRUE(Markers().empty());
     // The server's echo of the own move is only acknowledged.
-    b.board.MakeObserverMove(GameColor::Black, 0, 0, 5, 0, link.moves[0][4]);
+    b.board.MakeObserverMove(GameColor::Black, {{0, 0}, {5, 0}, link.moves[0][4]});
     EXPECT_FALSE(b.board.isMoveDone());
     EXPECT_EQ(b.board.turnColor(), GameColor::Black);
     EXPECT_EQ(b.At(5, 0).piece->pieceType, PieceType::Rook);
@@ -109,7 +109,7 @@ TEST_F(Input, WithTheOptionOffNoMarkerButMovesWork) {
 TEST_F(Input, OpponentsMoveRefreshesTheSelection) {
     b.Tap(0, 0);  // the Rook's column is open up to [7, 0]
     b.board.SetTurnColor(GameColor::Black);
-    b.board.MakeObserverMove(GameColor::White, 7, 7, 7, 0, 0);
+    b.board.MakeObserverMove(GameColor::White, {{7, 7}, {7, 0}, 0});
     EXPECT_EQ(b.board.clickRegime(), ClickRegime::choosePlaceToTake);
     EXPECT_EQ(b.Legal(0, 0),
               "[1, 0] [2, 0] [3, 0] [4, 0] [5, 0] [6, 0] [7, 0] [0, 1] [0, 2] "
@@ -138,7 +138,7 @@ TEST_F(Input, TheSideToMoveCanLiveWithTheMatch) {
     b.Tap(0, 0);
     b.Tap(5, 0);
     EXPECT_EQ(link.moves.size(), 1u);
-    b.board.MakeObserverMove(GameColor::Black, 0, 0, 5, 0, 0);
+    b.board.MakeObserverMove(GameColor::Black, {{0, 0}, {5, 0}, 0});
     EXPECT_EQ(managersTurnColor, GameColor::Black);
 }
 
@@ -146,7 +146,7 @@ TEST(LastMove, HighlightsTheReachedPlaceAndSkipsSpies) {
     TestBoard b(Sparse({{0, 1, "W9"}, {0, 7, "W11"}, {7, 7, "B4"}}));
     b.board.SetTurnColor(GameColor::Black);
     // A MadKnight tapped to [2, 2] lands on [1, 3] (47 mod 3 = 2) and that place is lit.
-    b.board.MakeObserverMove(GameColor::Black, 0, 1, 2, 2, 47);
+    b.board.MakeObserverMove(GameColor::Black, {{0, 1}, {2, 2}, 47});
     ASSERT_EQ(b.board.lastTurnPlaces().size(), 2u);
     EXPECT_EQ(b.board.lastTurnPlaces()[0], &b.At(0, 1));
     EXPECT_EQ(b.board.lastTurnPlaces()[1], &b.At(1, 3));
@@ -155,7 +155,7 @@ TEST(LastMove, HighlightsTheReachedPlaceAndSkipsSpies) {
     EXPECT_NE(b.view.colorOf.at({1, 3}), b.board.colors().placeWhite);
     EXPECT_EQ(b.view.colorOf.at({2, 2}), b.board.colors().placeWhite);
     // A Spy's move removes the highlight and leaves none of its own.
-    b.board.MakeObserverMove(GameColor::White, 0, 7, 1, 7, 0);
+    b.board.MakeObserverMove(GameColor::White, {{0, 7}, {1, 7}, 0});
     EXPECT_TRUE(b.board.lastTurnPlaces().empty());
     for (auto place : {std::pair{0, 1}, {1, 3}, {0, 7}, {1, 7}})
         EXPECT_EQ(b.view.colorOf.at(place), b.board.BaseColor(b.At(place.first, place.second)));
@@ -169,7 +169,7 @@ TEST(LastMove, ColoursMixTheTurnColour) {
     colors.placeTurnColor = {1, 0, 0, 1};
     colors.turnColorAlpha = 0.25f;
     b.board.SetColors(colors);
-    b.board.MakeMove(0, 0, 0, 1, 0);
+    b.board.MakeMove({{0, 0}, {0, 1}, 0});
     EXPECT_EQ(b.view.colorOf.at({0, 0}), (Color{1, 0.75f, 0.75f, 1}));
     EXPECT_EQ(b.view.colorOf.at({0, 1}), (Color{0.25f, 0, 0, 1}));
 }
@@ -193,7 +193,7 @@ TEST(OnMoveMaked, CarriesWhetherThePowerChanged) {
         std::vector<bool> carried;
         b.board.AddMoveMakedListener(
             [&](bool isPowerChanged) { carried.push_back(isPowerChanged); });
-        b.board.MakeMove(c.sr, c.sc, c.tr, c.tc, 0);
+        b.board.MakeMove({{c.sr, c.sc}, {c.tr, c.tc}, 0});
         EXPECT_EQ(carried, std::vector<bool>{c.expected}) << c.position;
     }
 }
@@ -206,11 +206,11 @@ TEST(OnMoveMaked, ListenersComeBeforeThePiecesAndCanLeave) {
         seen.push_back(PositionText(b.board).find("W12a") == std::string::npos ? "before"
                                                                                : "after");
     });
-    b.board.MakeMove(0, 0, 5, 0, 0);
+    b.board.MakeMove({{0, 0}, {5, 0}, 0});
     EXPECT_EQ(seen, std::vector<std::string>{"before"});
     EXPECT_NE(PositionText(b.board).find("W12a"), std::string::npos);
     b.board.RemoveMoveMakedListener(id);
-    b.board.MakeMove(5, 0, 4, 0, 0);
+    b.board.MakeMove({{5, 0}, {4, 0}, 0});
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_TRUE(assassin->IsListening());
 }
@@ -219,11 +219,11 @@ TEST(SpyVisibility, OwnerSeesItTranslucentOpponentNotAtAll) {
     for (GameColor client : {GameColor::White, GameColor::Black}) {
         TestBoard b(Sparse({{0, 0, "W11"}, {7, 7, "B4"}, {3, 5, "B1"}}), client);
         const Piece* spy = b.At(0, 0).piece;
-        b.board.MakeMove(0, 0, 1, 1, 0);
+        b.board.MakeMove({{0, 0}, {1, 1}, 0});
         const auto hidden = b.view.spyAppearance.at(spy);
         EXPECT_FLOAT_EQ(hidden.opacity, 0.6f);
         EXPECT_EQ(hidden.isShown, client == GameColor::White);
-        b.board.MakeMove(3, 5, 2, 2, 0);  // a Black piece steps next to it
+        b.board.MakeMove({{3, 5}, {2, 2}, 0});  // a Black piece steps next to it
         const auto revealed = b.view.spyAppearance.at(spy);
         EXPECT_FLOAT_EQ(revealed.opacity, 1.0f);
         EXPECT_TRUE(revealed.isShown);
@@ -233,10 +233,10 @@ TEST(SpyVisibility, OwnerSeesItTranslucentOpponentNotAtAll) {
 TEST(ViewCalls, MovesAreToldInOrder) {
     TestBoard b(Sparse({{0, 0, "W18"}, {2, 5, "B4"}, {6, 0, "W1"}, {0, 7, "W10"}}));
     b.view.lines.clear();
-    b.board.MakeMove(0, 0, 2, 5, 0);
-    b.board.MakeMove(2, 5, 3, 4, 0);
-    b.board.MakeMove(6, 0, 7, 0, 0);
-    b.board.MakeMove(0, 7, 0, 6, 0);
+    b.board.MakeMove({{0, 0}, {2, 5}, 0});
+    b.board.MakeMove({{2, 5}, {3, 4}, 0});
+    b.board.MakeMove({{6, 0}, {7, 0}, 0});
+    b.board.MakeMove({{0, 7}, {0, 6}, 0});
     EXPECT_EQ(b.view.lines, (std::vector<std::string>{"removed B4", "slid W18 [0, 0] [2, 2] [2, 5]",
                                                       "slid W18 [2, 5] [3, 4]", "created W5 [7, 0]",
                                                       "removed W1", "slid W10 [0, 7] [0, 6]"}));
@@ -261,7 +261,7 @@ TEST(ViewCalls, TwoLegKindsSlideThroughTheirCorner) {
     for (const Case& c : cases) {
         TestBoard b(Sparse({{c.sr, c.sc, c.piece}}));
         b.view.lines.clear();
-        b.board.MakeMove(c.sr, c.sc, c.tr, c.tc, 0);
+        b.board.MakeMove({{c.sr, c.sc}, {c.tr, c.tc}, 0});
         EXPECT_EQ(b.view.LinesStartingWith("slid"), std::vector<std::string>{c.slide});
     }
 }

@@ -22,7 +22,7 @@ class Moves : public ::testing::TestWithParam<MoveCase> {};
 TEST_P(Moves, PlayAndReport) {
     const MoveCase& c = GetParam();
     TestBoard board(c.position);
-    auto lines = PlayMoveText(board.board, c.sr, c.sc, c.tr, c.tc, c.randomParameter);
+    auto lines = PlayMoveText(board.board, {{c.sr, c.sc}, {c.tr, c.tc}, c.randomParameter});
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 4u);
     EXPECT_EQ((*lines)[0], c.after);
@@ -155,13 +155,13 @@ INSTANTIATE_TEST_SUITE_P(
 // still stand: a Spy next to them is revealed although they are gone when the move ends.
 TEST(MoveOrder, BlastVictimStillCountsInTheRound) {
     TestBoard board(Sparse({{0, 0, "W11hm"}, {1, 1, "B1"}, {2, 2, "W13"}}));
-    ASSERT_TRUE(PlayMoveText(board.board, 2, 2, 3, 3, 0));
+    ASSERT_TRUE(PlayMoveText(board.board, {{2, 2}, {3, 3}, 0}));
     EXPECT_EQ(board.Text(), Sparse({{0, 0, "W11m"}, {3, 3, "W13"}}));
 }
 
 TEST(MoveOrder, PromotedPawnStillCountsInTheRoundAndIsGoneAfter) {
     TestBoard board(Sparse({{6, 0, "W1"}, {5, 1, "B11hm"}, {0, 7, "B12"}}));
-    ASSERT_TRUE(PlayMoveText(board.board, 6, 0, 7, 0, 0));
+    ASSERT_TRUE(PlayMoveText(board.board, {{6, 0}, {7, 0}, 0}));
     EXPECT_EQ(board.Text(), Sparse({{7, 0, "W5"}, {5, 1, "B11m"}, {0, 7, "B12a"}}));
     EXPECT_EQ(board.At(6, 0).piece, nullptr);
     EXPECT_EQ(board.view.LinesStartingWith("removed"), std::vector<std::string>{"removed W1"});
@@ -170,13 +170,13 @@ TEST(MoveOrder, PromotedPawnStillCountsInTheRoundAndIsGoneAfter) {
 TEST(MoveOrder, PieceCreatedByTheMoveMissesItsRound) {
     // The converted Assassin is created during the move, so the capture does not arm it.
     TestBoard board(Sparse({{2, 2, "W24"}, {3, 3, "B12"}, {4, 4, "B3"}}));
-    ASSERT_TRUE(PlayMoveText(board.board, 2, 2, 4, 4, 0));
+    ASSERT_TRUE(PlayMoveText(board.board, {{2, 2}, {4, 4}, 0}));
     EXPECT_EQ(board.Text(), Sparse({{3, 3, "W12"}, {4, 4, "W24"}}));
 }
 
 TEST(MoveOrder, ConvertedBlackPawnOnRowOneMayStepTwo) {
     TestBoard board(Sparse({{0, 1, "W24"}, {1, 1, "B1"}, {2, 1, "B3"}}));
-    ASSERT_TRUE(PlayMoveText(board.board, 0, 1, 2, 1, 0));
+    ASSERT_TRUE(PlayMoveText(board.board, {{0, 1}, {2, 1}, 0}));
     EXPECT_EQ(board.Text(), Sparse({{1, 1, "W1"}, {2, 1, "W24"}}, 'W'));
     board.board.PlaceAt(2, 1).piece = nullptr;  // clear the way
     EXPECT_EQ(board.Legal(1, 1), "[2, 1] [3, 1]");
@@ -184,26 +184,26 @@ TEST(MoveOrder, ConvertedBlackPawnOnRowOneMayStepTwo) {
 
 TEST(MoveOrder, SuccessorKingReactsToItsOwnFall) {
     TestBoard board(Sparse({{5, 5, "W4"}, {7, 5, "B6"}, {3, 5, "B14"}, {2, 7, "B14"}}));
-    ASSERT_EQ(PlayMoveText(board.board, 5, 5, 7, 5, 0)->at(3), "lost none");  // [2, 7] reigns
+    ASSERT_EQ(PlayMoveText(board.board, {{5, 5}, {7, 5}, 0})->at(3), "lost none");  // [2, 7] reigns
     board.board.SetTurnColor(GameColor::White);
-    ASSERT_EQ(PlayMoveText(board.board, 7, 5, 2, 5, 0)->at(3), "lost none");
+    ASSERT_EQ(PlayMoveText(board.board, {{7, 5}, {2, 5}, 0})->at(3), "lost none");
     board.board.SetTurnColor(GameColor::White);
-    ASSERT_EQ(PlayMoveText(board.board, 2, 5, 2, 7, 0)->at(3), "lost none");  // [3, 5] reigns
+    ASSERT_EQ(PlayMoveText(board.board, {{2, 5}, {2, 7}, 0})->at(3), "lost none");  // [3, 5] reigns
     EXPECT_EQ(board.Text(), Sparse({{2, 7, "W4"}, {3, 5, "B6"}}, 'W'));
     board.board.SetTurnColor(GameColor::White);
-    EXPECT_EQ(PlayMoveText(board.board, 2, 7, 2, 5, 0)->at(3), "lost none");
+    EXPECT_EQ(PlayMoveText(board.board, {{2, 7}, {2, 5}, 0})->at(3), "lost none");
     board.board.SetTurnColor(GameColor::White);
-    EXPECT_EQ(PlayMoveText(board.board, 2, 5, 3, 5, 0)->at(3), "lost B");
+    EXPECT_EQ(PlayMoveText(board.board, {{2, 5}, {3, 5}, 0})->at(3), "lost B");
     EXPECT_EQ(board.board.turnColor(), GameColor::Neither);
 }
 
 TEST(MoveOrder, RefusedMovesChangeNothing) {
     TestBoard board(Sparse({{0, 0, "W4"}}));
-    EXPECT_FALSE(PlayMoveText(board.board, 3, 3, 4, 4, 0));    // empty start
-    EXPECT_FALSE(PlayMoveText(board.board, 0, 0, 8, 0, 0));    // off the board
-    EXPECT_FALSE(PlayMoveText(board.board, 0, 0, 1, 0, 100));  // randomParameter
-    EXPECT_FALSE(board.board.MakeMove(0, 0, 1, 0, -1).isPlayed);
-    EXPECT_FALSE(board.board.MakeMove(-1, 0, 1, 0, 0).isPlayed);
+    EXPECT_FALSE(PlayMoveText(board.board, {{3, 3}, {4, 4}, 0}));    // empty start
+    EXPECT_FALSE(PlayMoveText(board.board, {{0, 0}, {8, 0}, 0}));    // off the board
+    EXPECT_FALSE(PlayMoveText(board.board, {{0, 0}, {1, 0}, 100}));  // randomParameter
+    EXPECT_FALSE(board.board.MakeMove({{0, 0}, {1, 0}, -1}).isPlayed);
+    EXPECT_FALSE(board.board.MakeMove({{-1, 0}, {1, 0}, 0}).isPlayed);
     EXPECT_EQ(board.Text(), Sparse({{0, 0, "W4"}}));
 }
 

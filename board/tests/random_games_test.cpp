@@ -49,10 +49,8 @@ TEST(RandomGames, BoardStaysConsistent) {
             const VirtualMove& move =
                 moves[static_cast<size_t>(random.Range(0, static_cast<int>(moves.size())))];
             board.SetTurnColor(Opposite(side));
-            const MoveResult result =
-                board.MakeMove(move.startPlace->positionNumber, move.startPlace->positionSymbol,
-                               move.targetPlace->positionNumber, move.targetPlace->positionSymbol,
-                               random.Range(0, 100));
+            const MoveResult result = board.MakeMove(
+                {move.startPlace->address(), move.targetPlace->address(), random.Range(0, 100)});
             ASSERT_TRUE(result.isPlayed);
             ExpectConsistent(board);
             const std::string text = PositionText(board);

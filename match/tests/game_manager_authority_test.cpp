@@ -58,13 +58,13 @@ TEST_F(AuthorityTest, MovesOutOfTurnIllegalOrFromStrangersAreRefused) {
              Case{7, 1, 0, 2, 0, 0, "not a player of this match"},
          }) {
         Mark();
-        gm->MakeServerMove(c.sender, c.sr, c.sc, c.tr, c.tc, c.random);
+        gm->MakeServerMove(c.sender, {{c.sr, c.sc}, {c.tr, c.tc}, c.random});
         ExpectRefused("Refused GameManager.MakeServerMove from connection " +
                       std::to_string(c.sender) + ": " + c.reason);
         EXPECT_EQ(gm->turnColor, GameColor::White);
         EXPECT_EQ(gm->moveNumber, 0);
     }
-    gm->MakeServerMove(1, 1, 0, 2, 0, 0);
+    gm->MakeServerMove(1, {{1, 0}, {2, 0}, 0});
     EXPECT_EQ(gm->moveNumber, 1);
 }
 
@@ -73,7 +73,7 @@ TEST_F(AuthorityTest, AMoveBeforeTheBoardIsSetUpIsRefused) {
     host.AddPlayer(1, 40);
     gm->OnNewPlayerConnected();
     Mark();
-    gm->MakeServerMove(1, 1, 0, 2, 0, 0);
+    gm->MakeServerMove(1, {{1, 0}, {2, 0}, 0});
     ExpectRefused(
         "Refused GameManager.MakeServerMove from connection 1: the board is not set "
         "up yet");
@@ -93,7 +93,7 @@ TEST_F(AuthorityTest, AKingIsDefeatedClaimNeedsTheKingToHaveFallenOnTheServersBo
                             {3, 4, 5, 3}, {4, 0, 3, 0}, {5, 3, 7, 4}};
     int sender = 1;
     for (const auto& m : moves) {
-        gm->MakeServerMove(static_cast<net::ConnectionId>(sender), m[0], m[1], m[2], m[3], 0);
+        gm->MakeServerMove(static_cast<net::ConnectionId>(sender), {{m[0], m[1]}, {m[2], m[3]}, 0});
         sender = 3 - sender;
     }
     ASSERT_EQ(gm->moveNumber, 7);
@@ -191,7 +191,7 @@ TEST_F(AuthorityTest, AdjustTimeAfterPauseOnlyFromThePlayerAgainstTheAIForItsOwn
     EXPECT_TRUE(
         logs.Contains("Refused GameManager.AdjustTimeAfterPause from connection 1: not "
                       "the AI's turn"));
-    gm->MakeServerMove(1, 1, 0, 2, 0, 0);
+    gm->MakeServerMove(1, {{1, 0}, {2, 0}, 0});
     scheduler.AdvanceBy(clock, 20);
     gm->AdjustTimeAfterPause(1, 20, GameColor::Black);
     EXPECT_TRUE(

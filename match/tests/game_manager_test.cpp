@@ -176,7 +176,7 @@ TEST_F(GameManagerTest, AMoveFlipsTheSideRelaysRefillsAndCounts) {
     StartTwoPlayers();
     scheduler.AdvanceBy(clock, 68);  // White: 10 main seconds and 59 of the reserve spent
     EXPECT_EQ(Clocks(), (std::vector<int>{0, 1, 10, 60}));
-    gm->MakeServerMove(1, 1, 0, 2, 0, 42);
+    gm->MakeServerMove(1, {{1, 0}, {2, 0}, 42});
     EXPECT_EQ(*host.Last("MakeObserverMove"),
               (RecordedCall{"MakeObserverMove", {kB, 1, 0, 2, 0, 42}}));
     EXPECT_EQ(gm->turnColor, GameColor::Black);
@@ -186,7 +186,7 @@ TEST_F(GameManagerTest, AMoveFlipsTheSideRelaysRefillsAndCounts) {
     scheduler.AdvanceBy(clock, 70);  // Black uses everything and gets the random-move request
     EXPECT_EQ(Clocks(), (std::vector<int>{10, 2, 0, 0}));
     EXPECT_EQ(*host.Last("DoRandomMove"), (RecordedCall{"DoRandomMove", {kB}}));
-    gm->MakeServerMove(2, 6, 0, 5, 0, 0);
+    gm->MakeServerMove(2, {{6, 0}, {5, 0}, 0});
     EXPECT_EQ(Clocks(), (std::vector<int>{10, 2, 10, 2})) << "a reserve of 0 becomes 2";
     EXPECT_EQ(gm->turnColor, GameColor::White);
     EXPECT_EQ(gm->moveNumber, 2);
@@ -195,9 +195,9 @@ TEST_F(GameManagerTest, AMoveFlipsTheSideRelaysRefillsAndCounts) {
 
 TEST_F(GameManagerTest, AgainstTheAIEveryPlayerMoveAsksForTheAIsAnswer) {
     StartVsAI(40, 41);
-    gm->MakeServerMove(1, 1, 4, 3, 4, 0);
+    gm->MakeServerMove(1, {{1, 4}, {3, 4}, 0});
     EXPECT_EQ(host.Count("DoAIMoveLikeHuman"), 1u);
-    gm->MakeServerMove(1, 6, 4, 4, 4, 0);  // the AI's answer, sent by the same client
+    gm->MakeServerMove(1, {{6, 4}, {4, 4}, 0});  // the AI's answer, sent by the same client
     EXPECT_EQ(host.Count("DoAIMoveLikeHuman"), 1u);
     EXPECT_EQ(gm->moveNumber, 2);
 }
@@ -224,7 +224,7 @@ TEST_F(GameManagerTest, ATurnRunsMainTimeThenReserveThenRandomMoveThenLosesByDis
 
 TEST_F(GameManagerTest, AgainstTheAIThePlayerLosesWhicheverReserveRanOut) {
     StartVsAI(40, 41);  // the player is White, the AI Black
-    gm->MakeServerMove(1, 1, 0, 2, 0, 0);
+    gm->MakeServerMove(1, {{1, 0}, {2, 0}, 0});
     scheduler.AdvanceBy(clock, 71);  // the AI never answers
     EXPECT_EQ(*host.Last("GameEnd"), (RecordedCall{"GameEnd", {kW, 3}}));
 }
@@ -232,7 +232,7 @@ TEST_F(GameManagerTest, AgainstTheAIThePlayerLosesWhicheverReserveRanOut) {
 TEST_F(GameManagerTest, AdjustTimeAfterPauseMovesTheBackgroundTimeFromThePlayerToTheAI) {
     // The player is White; the AI's (Black's) turn has lasted 25 seconds.
     StartVsAI(40, 41);
-    gm->MakeServerMove(1, 1, 0, 2, 0, 0);
+    gm->MakeServerMove(1, {{1, 0}, {2, 0}, 0});
     scheduler.AdvanceBy(clock, 25);
     EXPECT_EQ(Clocks(), (std::vector<int>{10, 60, 0, 45}));
     gm->AdjustTimeAfterPause(1, 25, GameColor::White);
@@ -251,7 +251,7 @@ TEST_F(GameManagerTest, AdjustTimeAfterPauseMovesTheBackgroundTimeFromThePlayerT
 
 TEST_F(GameManagerTest, AdjustTimeAfterPauseMovesAtMostTheTimeThatReallyPassed) {
     StartVsAI(40, 41);
-    gm->MakeServerMove(1, 1, 0, 2, 0, 0);
+    gm->MakeServerMove(1, {{1, 0}, {2, 0}, 0});
     scheduler.AdvanceBy(clock, 25);
     log::LogCapture logs;
     gm->AdjustTimeAfterPause(1, 5000, GameColor::White);
@@ -309,7 +309,7 @@ TEST_F(GameManagerTest, MovesAfterTheEndAreRelayedButChangeNothingStored) {
     StartTwoPlayers();
     gm->GameEndOnServer(GameColor::Black, GameEndReason::Resign, 0);
     const size_t writes = backend.writes.size();
-    gm->MakeServerMove(1, 1, 0, 2, 0, 0);
+    gm->MakeServerMove(1, {{1, 0}, {2, 0}, 0});
     EXPECT_EQ(*host.Last("MakeObserverMove"),
               (RecordedCall{"MakeObserverMove", {kW, 1, 0, 2, 0, 0}}));
     EXPECT_EQ(backend.writes.size(), writes);

@@ -68,8 +68,10 @@ class FakeHost final : public GameManagerHost {
         calls.push_back({"BothPlayersConnected", {rows, columns}});
         boardSquads = {whiteSquad, blackSquad};
     }
-    void MakeObserverMove(GameColor turnColor, int a, int b, int c, int d, int r) override {
-        calls.push_back({"MakeObserverMove", {N(turnColor), a, b, c, d, r}});
+    void MakeObserverMove(GameColor turnColor, const BoardMove& move) override {
+        calls.push_back({"MakeObserverMove",
+                         {N(turnColor), move.start.row, move.start.column, move.target.row,
+                          move.target.column, move.randomParameter}});
     }
     void DoAIMoveLikeHuman() override { calls.push_back({"DoAIMoveLikeHuman", {}}); }
     void DoRandomMove(GameColor color) override { calls.push_back({"DoRandomMove", {N(color)}}); }

@@ -17,13 +17,14 @@ TEST(MoveScript, ReadsMovesWithTheirLinesSkippingCommentsAndBlankLines) {
     ASSERT_EQ(parse.moves.size(), 3u);
     const ScriptedMove& first = parse.moves[0];
     EXPECT_EQ(first.line, 2);
-    EXPECT_EQ((std::vector<int>{first.sr, first.sc, first.tr, first.tc}),
+    EXPECT_EQ((std::vector<int>{first.start.row, first.start.column, first.target.row,
+                                first.target.column}),
               (std::vector<int>{1, 4, 3, 4}));
     EXPECT_FALSE(first.randomParameter.has_value());
     EXPECT_EQ(parse.moves[1].line, 5);
     EXPECT_EQ(parse.moves[1].randomParameter, 17);
     EXPECT_EQ(parse.moves[2].line, 6);
-    EXPECT_EQ(parse.moves[2].tc, 5);
+    EXPECT_EQ(parse.moves[2].target.column, 5);
 }
 
 TEST(MoveScript, RefusesABadLineByItsNumber) {

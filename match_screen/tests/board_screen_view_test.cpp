@@ -110,7 +110,7 @@ TEST(BoardScreenViewTest, AMoveSlidesOverTheAnimationTime) {
     f.Load(Sparse({{0, 0, "W4"}, {7, 7, "B6"}, {0, 7, "W6"}}));
     const ui::Vec2 target = f.view.PlaceCenter(5, 0);
     Piece* rook = f.board.PlaceAt(0, 0).piece;
-    f.board.MakeMove(0, 0, 5, 0, 0);
+    f.board.MakeMove({{0, 0}, {5, 0}, 0});
     ui::Node* node = f.view.PieceNode(*rook);
     EXPECT_NE(node->position, target);  // the model is final, the picture is on its way
     f.Advance(BoardScreenStyle{}.pieceAnimationTime / 2);
@@ -123,7 +123,7 @@ TEST(BoardScreenViewTest, TwoLegMovesSlideThroughTheirCorner) {
     ViewFixture f;
     f.Load(Sparse({{0, 0, "W18"}, {7, 7, "B6"}, {0, 7, "W6"}}));
     Piece* general = f.board.PlaceAt(0, 0).piece;
-    f.board.MakeMove(0, 0, 2, 5, 0);
+    f.board.MakeMove({{0, 0}, {2, 5}, 0});
     ui::Node* node = f.view.PieceNode(*general);
     const float time = BoardScreenStyle{}.pieceAnimationTime;
     f.Advance(time * 1.01);
@@ -135,7 +135,7 @@ TEST(BoardScreenViewTest, TwoLegMovesSlideThroughTheirCorner) {
 TEST(BoardScreenViewTest, APromotionAppearsOnItsPlaceWithoutASlide) {
     ViewFixture f;
     f.Load(Sparse({{6, 3, "W1"}, {7, 7, "B6"}, {0, 7, "W6"}}));
-    f.board.MakeMove(6, 3, 7, 3, 0);
+    f.board.MakeMove({{6, 3}, {7, 3}, 0});
     Piece* queen = f.board.PlaceAt(7, 3).piece;
     ASSERT_NE(queen, nullptr);
     ASSERT_EQ(queen->pieceType, PieceType::Queen);
@@ -152,7 +152,7 @@ TEST(BoardScreenViewTest, APromotionAppearsOnItsPlaceWithoutASlide) {
 TEST(BoardScreenViewTest, CapturedPiecesDisappearAndLastMoveIsColoured) {
     ViewFixture f;
     f.Load(Sparse({{0, 0, "W4"}, {5, 0, "B2"}, {7, 7, "B6"}, {0, 7, "W6"}}));
-    f.board.MakeMove(0, 0, 5, 0, 0);
+    f.board.MakeMove({{0, 0}, {5, 0}, 0});
     EXPECT_EQ(f.view.PiecesNode().ChildCount(), 3u);
     const BoardColors colors;
     const float a = colors.turnColorAlpha;
@@ -207,7 +207,7 @@ TEST(BoardScreenViewTest, AHidingSpyIsTranslucentForItsOwnerAndHiddenFromTheOppo
         ViewFixture f;
         f.Load(Sparse({{2, 2, "W11"}, {7, 7, "B6"}, {0, 7, "W6"}}), c.playerColor);
         Piece* spy = f.board.PlaceAt(2, 2).piece;
-        f.board.MakeMove(2, 2, 3, 2, 0);
+        f.board.MakeMove({{2, 2}, {3, 2}, 0});
         ui::Node* node = f.view.PieceNode(*spy);
         ASSERT_NE(node, nullptr);
         EXPECT_FLOAT_EQ(node->opacity, 0.6f);
@@ -222,7 +222,7 @@ TEST(BoardScreenViewTest, APrincessShowsHerRideLength) {
     ui::Node* number = f.view.PieceNode(*princess)->Find("Number");
     EXPECT_TRUE(number->active);
     EXPECT_EQ(number->DisplayedText(), "1");
-    f.board.MakeMove(0, 0, 1, 1, 0);
+    f.board.MakeMove({{0, 0}, {1, 1}, 0});
     EXPECT_EQ(number->DisplayedText(), "2");
     // Other kinds show no number.
     EXPECT_FALSE(f.view.PieceNode(*f.board.PlaceAt(7, 7).piece)->Find("Number")->active);

@@ -29,8 +29,9 @@ class FakeMatch : public SceneMatchLink {
     int opponentRate() const override { return rate; }
     int PlayerCount() const override { return players; }
     bool FirstPlayerVsAI() const override { return isVsAI; }
-    void MakeServerMove(int sr, int sc, int tr, int tc, int random) override {
-        moves.push_back({sr, sc, tr, tc, random});
+    void MakeServerMove(const BoardMove& move) override {
+        moves.push_back({move.start.row, move.start.column, move.target.row, move.target.column,
+                         move.randomParameter});
     }
     void GameEnd(GameColor looseColor, GameEndReason reason, int value) override {
         gameEnds.push_back({looseColor, reason, value});

@@ -111,14 +111,14 @@ TEST(SceneManagerTest, MovesGiveFeedbackAndUpdateThePowers) {
     const int spy = pieces.get(PieceType::Spy)->value;
     const int pawn = pieces.get(PieceType::Pawn)->value;
     f.device.sounds.clear();
-    f.board.MakeMove(0, 0, 6, 0, 0);  // the Rook takes the pawn
+    f.board.MakeMove({{0, 0}, {6, 0}, 0});  // the Rook takes the pawn
     EXPECT_EQ(f.device.vibrations, std::vector<int>{15});
     ASSERT_EQ(f.device.sounds.size(), 1u);
     EXPECT_EQ(f.device.sounds[0].rfind("capture_", 0), 0u);
     const std::string mine = std::to_string(rook + spy);
     EXPECT_EQ(f.N().mySquadPower->DisplayedText(), mine + "/" + mine);
     EXPECT_EQ(f.N().opponentSquadPower->DisplayedText(), "0/" + std::to_string(pawn));
-    f.board.MakeMove(7, 4, 7, 3, 0);  // a quiet King step
+    f.board.MakeMove({{7, 4}, {7, 3}, 0});  // a quiet King step
     EXPECT_EQ(f.device.sounds[1].rfind("move_", 0), 0u);
     EXPECT_TRUE(f.match.gameEnds.empty());
 }
@@ -133,7 +133,7 @@ TEST(SceneManagerTest, TwoBareKingsAskForADrawInARegularMatchOnly) {
         SceneFixture f;
         f.gameData.mainData.tutorialStage = c.stage;
         f.Load(Sparse({{0, 0, "W6"}, {7, 7, "B6"}, {1, 1, "B1"}}));
-        f.board.MakeMove(0, 0, 1, 1, 0);
+        f.board.MakeMove({{0, 0}, {1, 1}, 0});
         const std::vector<GameEndCall> expected =
             c.asks ? std::vector<GameEndCall>{{GameColor::Neither, GameEndReason::Draw, 7}}
                    : std::vector<GameEndCall>{};
@@ -144,7 +144,7 @@ TEST(SceneManagerTest, TwoBareKingsAskForADrawInARegularMatchOnly) {
 TEST(SceneManagerTest, AFallenKingEndsTheGameThroughTheServer) {
     SceneFixture f;
     f.Load(Sparse({{0, 0, "W4"}, {0, 7, "W6"}, {7, 0, "B6"}, {7, 7, "B4"}}));
-    f.board.MakeMove(0, 0, 7, 0, 0);
+    f.board.MakeMove({{0, 0}, {7, 0}, 0});
     ASSERT_EQ(f.match.gameEnds.size(), 1u);
     EXPECT_EQ(f.match.gameEnds[0],
               (GameEndCall{GameColor::Black, GameEndReason::KingIsDefeated, 7}));

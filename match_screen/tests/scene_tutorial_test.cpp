@@ -78,7 +78,7 @@ TEST(SceneTutorialTest, AWonStageWritesOneEventStoresTheStageAndBuildsTheNext) {
     TutorialFixture f(TutorialStage::Stage1x8);
     f.Settle();
     // The Queen takes the black King.
-    f.board.MakeMove(1, 0, 7, 0, 0);
+    f.board.MakeMove({{1, 0}, {7, 0}, 0});
     ASSERT_EQ(f.backend.events.size(), 1u);
     EXPECT_EQ(f.backend.events[0].name, "TutorialStepPasted");
     EXPECT_EQ(f.backend.events[0].body, (std::map<std::string, int>{{"TutorialStep", 0}}));
@@ -107,7 +107,7 @@ TEST(SceneTutorialTest, ALostOrRestartedStageWritesOneRestartEventAndRebuildsIt)
             f.manager->RestartTutorialLevel();
         } else {
             // The black King takes the white King (a relayed move is played unchecked).
-            f.board.MakeMove(7, 0, 0, 0, 0);
+            f.board.MakeMove({{7, 0}, {0, 0}, 0});
         }
         EXPECT_EQ(f.Events("TutorialStepRestart"), 1u);
         EXPECT_EQ(f.backend.events.back().body,
