@@ -41,6 +41,11 @@ GameManager::~GameManager() {
 }
 
 void GameManager::OnNewPlayerConnected() {
+    // One match per server: a player who comes after the end starts nothing.
+    if (isGameEnded) {
+        log::Debug("OnNewPlayerConnected refused: the match has ended");
+        return;
+    }
     log::Debug("OnNewPlayerConnected");
     routines_.Add(scheduler_.After(kMatchTimerSeconds, [this] {
         GameEndOnServer(GameColor::Neither, GameEndReason::Draw, kMatchTimerPositionValue);

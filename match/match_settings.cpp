@@ -37,6 +37,10 @@ std::string Apply(MatchSettings& s, const std::string& name, const std::string& 
     if (name == "reserve-time")
         return ParseSeconds(value, s.reserveTime) ? ""
                                                   : "reserve-time must be whole seconds, 1..86400";
+    if (name == "announce-seconds")
+        return ParseSeconds(value, s.announceSeconds)
+                   ? ""
+                   : "announce-seconds must be whole seconds, 1..86400";
     if (name == "backend-url") {
         s.backendUrl = value;
         return "";
@@ -52,8 +56,8 @@ std::string Apply(MatchSettings& s, const std::string& name, const std::string& 
     return "unknown setting " + name;
 }
 
-constexpr const char* kNames[] = {"main-time", "reserve-time", "backend-url", "title-id",
-                                  "secret-key"};
+constexpr const char* kNames[] = {"main-time",   "reserve-time", "announce-seconds",
+                                  "backend-url", "title-id",     "secret-key"};
 
 std::string EnvironmentName(const std::string& name) {
     std::string env = "CHESS_MATCH_";

@@ -1,9 +1,9 @@
 #pragma once
-// The match server's settings: the clock values, where chess-backend is and the developer
-// secret key of its server-side writes. Each has a default that runs everything on one
-// machine; a settings file ("name = value" lines, "#" comments) overrides the defaults, and
-// environment variables (CHESS_MATCH_ and the name in upper case with "_" for "-") override
-// the file. The secret key is never logged or printed.
+// The match server's settings: the clock values, how long a new connection may stay silent,
+// where chess-backend is and the developer secret key of its server-side writes. Each has a
+// default that runs everything on one machine; a settings file ("name = value" lines, "#"
+// comments) overrides the defaults, and environment variables (CHESS_MATCH_ and the name in
+// upper case with "_" for "-") override the file. The secret key is never logged or printed.
 
 #include <map>
 #include <string>
@@ -13,6 +13,9 @@ namespace chess {
 struct MatchSettings {
     int mainTime = 10;     // seconds of every move before the reserve is spent
     int reserveTime = 60;  // each side's reserve at the start of a match
+    // A connection that has not announced its player this long after it was accepted is
+    // dropped.
+    int announceSeconds = 5;
     std::string backendUrl;
     std::string titleId;
     std::string secretKey;

@@ -140,8 +140,13 @@ void Player::InitializeOnServer(const net::CallContext& context,
                    " does not own the player object");
         return;
     }
-    if (admitted_) {
+    if (announced_) {
         log::Debug("InitializeOnServer refused: the player has announced itself already");
+        return;
+    }
+    announced_ = true;
+    if (scene_.gate && !scene_.gate->OnAnnounced(data_.connection)) {
+        log::Debug("InitializeOnServer refused: the match takes no new player");
         return;
     }
     const auto& [name, rateLimit, vsFriend, vsAI, sessionID, squad, AIsquad, stock, squadPower,
@@ -162,7 +167,14 @@ void Player::InitializeOnServer(const net::CallContext& context,
     data_.gameEndPlayerInfo = gameEndPlayerInfo;
     auto counted = [this,
                     alive = std::weak_ptr<bool>(alive_)](std::optional<MatchPlayer> admitted) {
-        if (!alive.lock() || !admitted || !object_.IsRunningOnServer())
+        if (!alive.lock() || !object_.IsRunningOnServer())
+            return;
+        if (!admitted) {
+            if (scene_.gate)
+                scene_.gate->OnRefused(data_.connection, "the player was refused");
+            return;
+        }
+        if (scene_.gate && !scene_.gate->MayCount(data_.connection))
             return;
         data_ = std::move(*admitted);
         admitted_ = true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/game_data.h"
+#include "match/connection_gate.h"
 #include "match/game_manager_network.h"
 #include "match/match_player.h"
 #include "match/player_admission.h"
@@ -56,6 +57,9 @@ struct PlayerScene {
     std::function<void(const MatchPlayer&)> onStoppedOnServer;
     // A client, when the server has told it a player's colour, name and rating.
     std::function<void(const Player&)> onSynced;
+    // The match server's gate: connections of refused players and of players who come too
+    // late go. Null: every connection stays.
+    ConnectionGate* gate = nullptr;
 };
 
 class Player final : public net::NetBehaviour {
@@ -102,6 +106,7 @@ class Player final : public net::NetBehaviour {
     net::Endpoint<wire::player::Calls>& endpoint_;
     MatchPlayer data_;
     bool isSynced_ = false;
+    bool announced_ = false;
     bool admitted_ = false;
     RoutineGroup routines_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -13,7 +13,14 @@ const char* const kUsage =
     "backend's allocator, it reports itself ready to the hosted-server agent at URL.\n"
     "The clock values and the backend come from FILE and the environment (CHESS_MATCH_...).\n"
     "--offline plays without the backend, for development and load tests: nothing is\n"
-    "stored and every player is taken as it announces itself.\n";
+    "stored and every player is taken as it announces itself.\n"
+    "\n"
+    "One match per process. A connection is dropped (\"Connection N dropped: REASON\") when\n"
+    "the match has ended or has its players (two people, or the one player against the AI),\n"
+    "when it announces no player within announce-seconds (5; CHESS_MATCH_ANNOUNCE_SECONDS),\n"
+    "when four newer silent connections wait, and, with the backend, when the backend refuses\n"
+    "its player (not a member of the match's session). Identical lines about dropped\n"
+    "messages are written three times per 10 s, then counted in one \"Repeated\" line.\n";
 
 namespace {
 

@@ -8,13 +8,9 @@
 #include "data/game_data_loader.h"
 #include "match/backend_match_store.h"
 #include "match/client_server_manager.h"
-#include "match/game_manager.h"
-#include "match/game_manager_network.h"
 #include "match/http_server_agent.h"
+#include "match/match_server_scene.h"
 #include "match/match_settings.h"
-#include "match/player.h"
-#include "match/player_admission.h"
-#include "match/wire/remote_calls.h"
 #include "platform/backend/backend_client.h"
 #include "platform/log/log.h"
 #include "platform/net/network_layer.h"
@@ -51,7 +47,6 @@ int RunServer(const Options& options) {
     net::NetSettings netSettings;
     netSettings.port = options.port;
     net::NetworkLayer network(scheduler, netSettings);
-    const wire::SceneEndpoints scene = wire::AddSceneEndpoints(network);
 
     // The backend stores the results and says who a player is; offline, nothing is stored and
     // every player counts as announced.
@@ -67,26 +62,11 @@ int RunServer(const Options& options) {
         backendClient = std::make_unique<BackendClient>(scheduler, backendSettings);
         store = std::make_unique<BackendMatchStore>(scheduler, *backendClient);
     }
-    // An account that stored nothing yet counts with a new account's record.
-    PlayerAdmission admission(store.get(),
-                              NewPlayerRecord{gameData.newPlayerProgressData, gameData.startRate});
-
-    bool quit = false;
-    GameManagerNetwork host(scene, Player::Link(network), [&quit] { quit = true; });
-    GameManager manager(gameData, scheduler, host, store.get(), settings.settings.mainTime,
-                        settings.settings.reserveTime);
-    host.Attach(manager);
-    PlayerScene players{gameData,
-                        scheduler,
-                        network,
-                        nullptr,
-                        nullptr,
-                        &admission,
-                        [&manager](const MatchPlayer& p) { manager.OnPlayerStopped(p); },
-                        {}};
-    Player::InstallFactory(players);
-    const net::Subscription connected =
-        Player::OnNewPlayerConnected().Subscribe([&manager] { manager.OnNewPlayerConnected(); });
+    MatchServerSceneSettings sceneSettings;
+    sceneSettings.mainTime = settings.settings.mainTime;
+    sceneSettings.reserveTime = settings.settings.reserveTime;
+    sceneSettings.gate.announceSeconds = settings.settings.announceSeconds;
+    MatchServerScene scene(gameData, scheduler, network, store.get(), sceneSettings);
 
     // The headless server listens by itself, before the scene reports it ready.
     if (!network.StartServer(options.address, options.port))
@@ -100,9 +80,7 @@ int RunServer(const Options& options) {
                                             agent.get());
     clientServerManager.OnSceneStarted();
 
-    net::RunMainLoop(scheduler, network, [&] { return !quit && !stopRequested.load(); });
-    network.StopServer();
-    host.Detach();
+    net::RunMainLoop(scheduler, network, [&] { return !scene.HasQuit() && !stopRequested.load(); });
     return 0;
 }
 

@@ -20,6 +20,7 @@ TEST(MatchSettings, DefaultsRunOnOneMachine) {
     EXPECT_TRUE(load.error.empty());
     EXPECT_EQ(load.settings.mainTime, 10);
     EXPECT_EQ(load.settings.reserveTime, 60);
+    EXPECT_EQ(load.settings.announceSeconds, 5);
     EXPECT_EQ(load.settings.secretKey.size(), 50u);
     EXPECT_FALSE(load.settings.backendUrl.empty());
 }
@@ -28,12 +29,14 @@ TEST(MatchSettings, TheEnvironmentOverridesTheFile) {
     const std::string path = WriteFile("match-settings-test.conf",
                                        "# clocks\nmain-time = 3\nreserve-time=4\n"
                                        "secret-key = FILEKEY\n");
-    const MatchSettingsLoad load = LoadMatchSettings(
-        path, {{"CHESS_MATCH_RESERVE_TIME", "5"}, {"CHESS_MATCH_SECRET_KEY", "ENVKEY"}});
+    const MatchSettingsLoad load = LoadMatchSettings(path, {{"CHESS_MATCH_RESERVE_TIME", "5"},
+                                                            {"CHESS_MATCH_SECRET_KEY", "ENVKEY"},
+                                                            {"CHESS_MATCH_ANNOUNCE_SECONDS", "2"}});
     EXPECT_TRUE(load.error.empty()) << load.error;
     EXPECT_EQ(load.settings.mainTime, 3);
     EXPECT_EQ(load.settings.reserveTime, 5);
     EXPECT_EQ(load.settings.secretKey, "ENVKEY");
+    EXPECT_EQ(load.settings.announceSeconds, 2);
 }
 
 TEST(MatchSettings, BadValuesAreNamedButSecretsAreNotEchoed) {
@@ -41,9 +44,11 @@ TEST(MatchSettings, BadValuesAreNamedButSecretsAreNotEchoed) {
         std::string text;
         std::string error;
     };
-    for (const Case& c : {Case{"main-time = 0\n", ":1: main-time must be whole seconds, 1..86400"},
-                          Case{"x\n", ":1: expected name = value"},
-                          Case{"\nsecret = ABC\n", ":2: unknown setting secret"}}) {
+    for (const Case& c :
+         {Case{"main-time = 0\n", ":1: main-time must be whole seconds, 1..86400"},
+          Case{"announce-seconds = -1\n", ":1: announce-seconds must be whole seconds, 1..86400"},
+          Case{"x\n", ":1: expected name = value"},
+          Case{"\nsecret = ABC\n", ":2: unknown setting secret"}}) {
         const std::string path = WriteFile("match-settings-bad.conf", c.text);
         EXPECT_EQ(LoadMatchSettings(path, {}).error, path + c.error);
     }

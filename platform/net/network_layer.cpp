@@ -34,10 +34,6 @@ std::string AddressText(const ENetAddress& address) {
     return std::string(host) + ":" + std::to_string(address.port);
 }
 
-void Drop(std::string_view reason) {
-    log::Debug("Dropped message: " + std::string(reason));
-}
-
 ENetPacket* ReliablePacket(const std::vector<uint8_t>& message) {
     return enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
 }
@@ -94,6 +90,20 @@ bool NetworkLayer::StartServer(std::string_view address, uint16_t port) {
     bind.port = serverPort_;
     log::Debug("Server listening on " + AddressText(bind));
     return true;
+}
+
+void NetworkLayer::Drop(std::string_view reason) {
+    dropped_.Write("Dropped message: " + std::string(reason));
+}
+
+void NetworkLayer::DropConnection(ConnectionId connection, std::string_view reason) {
+    auto it = peers_.find(connection);
+    if (it == peers_.end())
+        return;
+    log::Debug("Connection " + std::to_string(connection) + " dropped: " + std::string(reason));
+    enet_peer_disconnect_now(it->second, 0);
+    peers_.erase(it);
+    ConnectionGone(connection);
 }
 
 void NetworkLayer::StopServer() {

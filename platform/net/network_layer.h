@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/line_summary.h"
 #include "platform/net/net_object.h"
 #include "platform/net/signal.h"
 #include "platform/schedule/scheduler.h"
@@ -78,6 +79,9 @@ class NetworkLayer final : public CallSink {
     // any free port (see ServerPort).
     bool StartServer(std::string_view address, uint16_t port);
     void StopServer();
+    // Server part: closes one client's connection at once, logging why; its player objects
+    // stop as for a client that left. The client inside this process is not dropped.
+    void DropConnection(ConnectionId connection, std::string_view reason);
     // Connects to address:port. In a process whose server part runs, the client starts inside
     // it instead (the address is the server's own).
     bool StartClient(std::string_view address, uint16_t port);
@@ -136,10 +140,13 @@ class NetworkLayer final : public CallSink {
     void ConfigurePeer(_ENetPeer* peer) const;
     void EraseIfIdle(ObjectId id);
     void GiveUpConnecting();
+    // A received message that is dropped; floods of one text are summarised.
+    void Drop(std::string_view reason);
 
     Scheduler& scheduler_;
     NetSettings settings_;
     std::shared_ptr<bool> alive_;
+    LineSummary dropped_{scheduler_};
 
     _ENetHost* serverHost_ = nullptr;
     uint16_t serverPort_ = 0;

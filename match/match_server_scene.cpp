@@ -1,0 +1,37 @@
+#include "match/match_server_scene.h"
+
+namespace chess {
+
+MatchServerScene::MatchServerScene(GameData& gameData, Scheduler& scheduler,
+                                   net::NetworkLayer& network, MatchBackend* backend,
+                                   const MatchServerSceneSettings& settings)
+    : network_(network),
+      endpoints_(wire::AddSceneEndpoints(network)),
+      // An account that stored nothing yet counts with a new account's record.
+      admission_(backend, NewPlayerRecord{gameData.newPlayerProgressData, gameData.startRate}),
+      host_(endpoints_, Player::Link(network), [this] { quit_ = true; }),
+      manager_(gameData, scheduler, host_, backend, settings.mainTime, settings.reserveTime),
+      gate_(scheduler, network, settings.gate,
+            [this] { return MatchClosedReason(manager_.isGameEnded, host_.Players()); }),
+      players_{gameData,
+               scheduler,
+               network,
+               nullptr,
+               nullptr,
+               &admission_,
+               [this](const MatchPlayer& p) { manager_.OnPlayerStopped(p); },
+               {},
+               &gate_} {
+    host_.Attach(manager_);
+    Player::InstallFactory(players_);
+    connected_ =
+        Player::OnNewPlayerConnected().Subscribe([this] { manager_.OnNewPlayerConnected(); });
+}
+
+MatchServerScene::~MatchServerScene() {
+    network_.StopServer();
+    network_.SetPlayerFactory({});
+    host_.Detach();
+}
+
+}  // namespace chess
