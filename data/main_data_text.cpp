@@ -1,72 +1,33 @@
 #include "data/main_data_text.h"
 
-#include <charconv>
-#include <cstdint>
-#include <cstdlib>
-#include <nlohmann/json.hpp>
-
 #include "data/enums.h"
+#include "data/json_members.h"
 
 namespace chess {
 
+using namespace json_members;
+
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// The float's shortest decimal as a double, so the writer prints 0.8 and not 0.800000011920929.
-double ShortestDouble(float value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text - 1, value);
-    *result.ptr = '\0';
-    return std::strtod(text, nullptr);
-}
-
-Json TextOrNull(const std::string& text) {
-    return text.empty() ? Json(nullptr) : Json(text);
-}
-
-// Each reader leaves `out` as it was when the member is missing and answers false when the
-// member is there with the wrong type or out of range.
-bool ReadBool(const Json& json, const char* name, bool& out) {
-    const auto found = json.find(name);
-    if (found == json.end())
-        return true;
-    if (!found->is_boolean())
-        return false;
-    out = found->get<bool>();
-    return true;
-}
-
-bool ReadInt(const Json& json, const char* name, int64_t low, int64_t high, int64_t& out) {
-    const auto found = json.find(name);
-    if (found == json.end())
-        return true;
-    if (!found->is_number_integer())
-        return false;
-    const int64_t value = found->get<int64_t>();
-    if (value < low || value > high)
-        return false;
-    out = value;
-    return true;
-}
-
-bool ReadTextOrNull(const Json& json, const char* name, std::string& out) {
-    const auto found = json.find(name);
-    if (found == json.end() || found->is_null())
-        return true;
-    if (!found->is_string())
-        return false;
-    out = found->get<std::string>();
-    return true;
+// The settings text's own defaults (0, false, null) for the members a text leaves out; the
+// record's initializers are the new player's settings and do not apply to a stored text.
+MainData TextDefaults() {
+    MainData data;
+    data.tutorialStage = TutorialStage::Stage1x8;
+    data.dustAmount = 0;
+    data.soundVolume = 0.0f;
+    data.isShowPossibleMoves = false;
+    data.isFriendCanInviteToFight = false;
+    data.isCurrentAccountLinked = false;
+    data.isReviewRequireShowed = false;
+    data.isNewerShowReviewAgain = false;
+    return data;
 }
 
 bool ReadVolume(const Json& json, float& out) {
-    const auto found = json.find("soundVolume");
-    if (found == json.end())
-        return true;
-    if (!found->is_number())
+    double value = out;
+    if (!ReadDouble(json, "soundVolume", value))
         return false;
-    const double value = found->get<double>();
     if (!(value >= 0 && value <= 1))
         return false;
     out = static_cast<float>(value);
@@ -92,28 +53,25 @@ std::string WriteMainDataText(const MainData& mainData) {
 }
 
 std::optional<MainData> ReadMainDataText(std::string_view text) {
-    const Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const auto json = ParseObject(text);
+    if (!json)
         return std::nullopt;
-    MainData data;
-    int64_t stage = ToNumber(data.tutorialStage);
-    int64_t dust = data.dustAmount;
-    if (!ReadInt(json, "tutorialStage", INT32_MIN, INT32_MAX, stage) ||
-        !ReadInt(json, "dustAmount", INT32_MIN, INT32_MAX, dust) ||
-        !ReadBool(json, "isShowPossibleMoves", data.isShowPossibleMoves) ||
-        !ReadBool(json, "isFriendCanInviteToFight", data.isFriendCanInviteToFight) ||
-        !ReadBool(json, "isCurrentAccountLinked", data.isCurrentAccountLinked) ||
-        !ReadVolume(json, data.soundVolume) ||
-        !ReadTextOrNull(json, "battlePassDateUpdate", data.battlePassDateUpdate) ||
-        !ReadTextOrNull(json, "affiliateCode", data.affiliateCode) ||
-        !ReadBool(json, "isReviewRequireShowed", data.isReviewRequireShowed) ||
-        !ReadBool(json, "isNewerShowReviewAgain", data.isNewerShowReviewAgain))
+    MainData data = TextDefaults();
+    int stage = ToNumber(data.tutorialStage);
+    if (!ReadInt(*json, "tutorialStage", stage) || !ReadInt(*json, "dustAmount", data.dustAmount) ||
+        !ReadBool(*json, "isShowPossibleMoves", data.isShowPossibleMoves) ||
+        !ReadBool(*json, "isFriendCanInviteToFight", data.isFriendCanInviteToFight) ||
+        !ReadBool(*json, "isCurrentAccountLinked", data.isCurrentAccountLinked) ||
+        !ReadVolume(*json, data.soundVolume) ||
+        !ReadTextOrNull(*json, "battlePassDateUpdate", data.battlePassDateUpdate) ||
+        !ReadTextOrNull(*json, "affiliateCode", data.affiliateCode) ||
+        !ReadBool(*json, "isReviewRequireShowed", data.isReviewRequireShowed) ||
+        !ReadBool(*json, "isNewerShowReviewAgain", data.isNewerShowReviewAgain))
         return std::nullopt;
     const auto tutorialStage = FromNumber<TutorialStage>(stage);
     if (!tutorialStage)
         return std::nullopt;
     data.tutorialStage = *tutorialStage;
-    data.dustAmount = static_cast<int>(dust);
     return data;
 }
 

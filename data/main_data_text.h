@@ -20,7 +20,8 @@ namespace chess {
 
 std::string WriteMainDataText(const MainData& mainData);
 
-// Members the record does not know are ignored and missing ones keep the record's defaults;
+// Members the record does not know are ignored and missing ones take the text's defaults (0,
+// false, null: a text without soundVolume is silent), not the new player's settings;
 // nullopt when the text is not a JSON object, a member has the wrong type, tutorialStage is
 // no stage's number or soundVolume lies outside 0 to 1.
 std::optional<MainData> ReadMainDataText(std::string_view text);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "match/game_manager.h"
-#include "match/progress_text.h"
+#include "data/progress_text.h"
 #include "platform/log/log.h"
 #include "platform/net/wire_time.h"
 

@@ -1,6 +1,6 @@
 #include "match/player_admission.h"
 
-#include "match/progress_text.h"
+#include "data/progress_text.h"
 #include "platform/log/log.h"
 
 namespace chess {

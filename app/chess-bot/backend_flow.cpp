@@ -6,7 +6,7 @@
 #include "app/chess-bot/backend_http.h"
 #include "data/game_data.h"
 #include "data/game_data_loader.h"
-#include "match/progress_text.h"
+#include "data/progress_text.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 

@@ -14,6 +14,15 @@ constexpr const char* kNewPlayerText =
     R"("battlePassDateUpdate":null,"affiliateCode":null,"isReviewRequireShowed":false,)"
     R"("isNewerShowReviewAgain":false})";
 
+// 0, false and null for every member: what a text that names none of them reads as.
+MainData TextDefaults() {
+    MainData data;
+    data.soundVolume = 0.0f;
+    data.isShowPossibleMoves = false;
+    data.isFriendCanInviteToFight = false;
+    return data;
+}
+
 TEST(MainDataTextTest, WritesTheMembersInTheTextsOrderWithNullForUnsetTexts) {
     EXPECT_EQ(WriteMainDataText(MainData{}), kNewPlayerText);
 
@@ -60,13 +69,18 @@ TEST(MainDataTextTest, UnknownMembersAreIgnoredAndMissingOnesKeepTheDefaults) {
     const auto read = ReadMainDataText(
         R"({"tutorialStage":3,"futureSetting":{"a":[1,2]},"dustAmount":7,"soundVolume":1})");
     ASSERT_TRUE(read);
-    MainData expected;
+    MainData expected = TextDefaults();
     expected.tutorialStage = TutorialStage::Stage8x8;
     expected.dustAmount = 7;
+    expected.soundVolume = 1.0f;
     EXPECT_EQ(*read, expected);
     // A text without affiliateCode, or with null, reads as no code.
     EXPECT_EQ(ReadMainDataText(R"({"affiliateCode":null})")->affiliateCode, "");
-    EXPECT_EQ(ReadMainDataText("{}"), MainData{});
+    // A missing member reads as the text's default, not as the new player's setting.
+    EXPECT_EQ(ReadMainDataText("{}"), TextDefaults());
+    EXPECT_EQ(ReadMainDataText("{}")->soundVolume, 0.0f);
+    EXPECT_FALSE(ReadMainDataText("{}")->isShowPossibleMoves);
+    EXPECT_FALSE(ReadMainDataText("{}")->isFriendCanInviteToFight);
 }
 
 TEST(MainDataTextTest, TextsThatCannotBeReadAreRefused) {

@@ -8,7 +8,7 @@
 
 #include "match/backend_match_store.h"
 #include "match/player_admission.h"
-#include "match/progress_text.h"
+#include "data/progress_text.h"
 #include "match/tests/match_fakes.h"
 #include "platform/backend/http_worker.h"
 #include "platform/backend/tests/backend_process.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "match/game_manager.h"
-#include "match/progress_text.h"
+#include "data/progress_text.h"
 #include "match/tests/match_fakes.h"
 #include "platform/log/log.h"
 

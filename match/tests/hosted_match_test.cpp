@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "match/player_admission.h"
-#include "match/progress_text.h"
+#include "data/progress_text.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/http_worker.h"
 #include "platform/schedule/clock.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "match/player_admission.h"
-#include "match/progress_text.h"
+#include "data/progress_text.h"
 #include "match/tests/match_fakes.h"
 #include "platform/log/log.h"
 

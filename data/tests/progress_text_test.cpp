@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "match/progress_text.h"
+#include "data/progress_text.h"
 
 namespace chess {
 namespace {

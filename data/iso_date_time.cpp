@@ -1,16 +1,13 @@
-#include "match/progress_text.h"
+#include "data/iso_date_time.h"
 
 #include <charconv>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "platform/net/wire_time.h"
 
 namespace chess {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 bool ReadDigits(std::string_view text, size_t at, size_t count, int64_t& out) {
     if (at + count > text.size())
@@ -104,75 +101,6 @@ std::optional<DateTime> ReadIsoDateTime(std::string_view text) {
     const int32_t offset = static_cast<int32_t>((offsetHours * 3600 + offsetMinutes * 60) *
                                                 (text[at] == '-' ? -1 : 1));
     return DateTime{net::FromCivil(civil, offset)};
-}
-
-std::string WriteProgressText(const ProgressData& progress) {
-    Json text = {
-        {"battlePassPoints", progress.battlePassPoints},
-        {"extraRatingInfo",
-         {{"ratingDeviation", progress.extraRatingInfo.ratingDeviation},
-          {"volatility", progress.extraRatingInfo.volatility}}},
-        {"multiplier",
-         {{"rechargeDate", WriteIsoDateTime(progress.multiplier.rechargeDate)},
-          {"multiplier", progress.multiplier.multiplier}}},
-        {"isReviewRequired", progress.isReviewRequired},
-    };
-    return text.dump();
-}
-
-std::optional<ProgressData> ReadProgressText(std::string_view text) {
-    const Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
-        return std::nullopt;
-    ProgressData progress;
-    auto readInt = [](const Json& object, const char* name, int& out) {
-        const auto found = object.find(name);
-        if (found == object.end())
-            return true;
-        if (!found->is_number_integer())
-            return false;
-        const int64_t value = found->get<int64_t>();
-        if (value < INT32_MIN || value > INT32_MAX)
-            return false;
-        out = static_cast<int>(value);
-        return true;
-    };
-    auto readDouble = [](const Json& object, const char* name, double& out) {
-        const auto found = object.find(name);
-        if (found == object.end())
-            return true;
-        if (!found->is_number())
-            return false;
-        out = found->get<double>();
-        return true;
-    };
-    if (!readInt(json, "battlePassPoints", progress.battlePassPoints))
-        return std::nullopt;
-    if (const auto rating = json.find("extraRatingInfo"); rating != json.end()) {
-        if (!rating->is_object() ||
-            !readDouble(*rating, "ratingDeviation", progress.extraRatingInfo.ratingDeviation) ||
-            !readDouble(*rating, "volatility", progress.extraRatingInfo.volatility))
-            return std::nullopt;
-    }
-    if (const auto multiplier = json.find("multiplier"); multiplier != json.end()) {
-        if (!multiplier->is_object() ||
-            !readInt(*multiplier, "multiplier", progress.multiplier.multiplier))
-            return std::nullopt;
-        if (const auto date = multiplier->find("rechargeDate"); date != multiplier->end()) {
-            if (!date->is_string())
-                return std::nullopt;
-            const auto parsed = ReadIsoDateTime(date->get<std::string>());
-            if (!parsed)
-                return std::nullopt;
-            progress.multiplier.rechargeDate = *parsed;
-        }
-    }
-    if (const auto review = json.find("isReviewRequired"); review != json.end()) {
-        if (!review->is_boolean())
-            return std::nullopt;
-        progress.isReviewRequired = review->get<bool>();
-    }
-    return progress;
 }
 
 }  // namespace chess

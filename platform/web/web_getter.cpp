@@ -1,0 +1,58 @@
+#include "platform/web/web_getter.h"
+
+#include <string_view>
+
+#include "platform/backend/http_worker.h"
+
+namespace chess {
+
+namespace {
+
+bool IsHttpAddress(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
+
+}  // namespace
+
+WebAnswer ClassifyWebAnswer(long status, std::string body, const std::string& transportError) {
+    WebAnswer answer;
+    answer.status = status;
+    answer.text = std::move(body);
+    if (!transportError.empty() || status == 0) {
+        answer.result = WebResult::ConnectionError;
+        answer.error = transportError.empty() ? "no answer" : transportError;
+    } else if (status < 200 || status > 299) {
+        answer.result = WebResult::ProtocolError;
+        answer.error = "HTTP/1.1 " + std::to_string(status);
+    } else if (answer.text.find('\0') != std::string::npos) {
+        answer.result = WebResult::DataProcessingError;
+        answer.error = "the answer is not text";
+    } else {
+        answer.result = WebResult::Success;
+    }
+    return answer;
+}
+
+WebGetter::WebGetter(Scheduler& scheduler, long timeoutSeconds)
+    : scheduler_(scheduler), worker_(std::make_unique<HttpWorker>(scheduler, timeoutSeconds)) {}
+
+WebGetter::~WebGetter() = default;
+
+void WebGetter::Get(const std::string& url, Done done) {
+    if (!IsHttpAddress(url)) {
+        // Answered like any other failure: later, on the main thread, and only while this
+        // getter lives (the worker's answers are dropped with it too).
+        auto answer = ClassifyWebAnswer(0, {}, "not an http or https address: " + url);
+        std::weak_ptr<int> alive = alive_;
+        scheduler_.Post([alive, done = std::move(done), answer = std::move(answer)] {
+            if (alive.lock())
+                done(answer);
+        });
+        return;
+    }
+    worker_->Send(HttpRequest{"GET", url, {}, {}}, [done = std::move(done)](const HttpAnswer& a) {
+        done(ClassifyWebAnswer(a.status, a.body, a.transportError));
+    });
+}
+
+}  // namespace chess
