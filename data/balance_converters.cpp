@@ -1,6 +1,10 @@
 #include "data/balance_converters.h"
 
+#include <functional>
+#include <span>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace chess {
 
@@ -8,22 +12,90 @@ namespace {
 
 constexpr size_t kFirstRow = 1;  // row 0 is a header for people
 constexpr size_t kValueColumn = 1;
+// A piece's value is summed over a board's pieces by the squad editor and the AI's 32-bit
+// evaluation; with 64 places at this cap no sum can overflow.
+constexpr int kPieceValueMax = 100000;
 
-// Reads the cells of one row and remembers the first thing that was wrong with it.
+// What a cell is read as: its trimmed text, a whole number, or the quotient of the whole
+// numbers in this column and the next (a volatility of 6 and 100 is 0.06).
+enum class Cell { Text, Number, Ratio };
+using CellValue = std::variant<std::string, int, double>;
+
+struct CellRead {
+    size_t column;
+    Cell cell;
+};
+
+// One row of a key-value table: its value cells and what they set. A row is read whole before
+// its effect is applied.
+template <typename Result>
+struct ValueRow {
+    size_t row;
+    Cell cell;
+    std::function<void(const CellValue&, Result&)> apply;
+};
+
+// What a list table does with one row's cells; the failure text when the row cannot be taken.
+using ApplyListRow = std::function<std::optional<std::string>(std::span<const CellValue>)>;
+
+const std::string& TextOf(const CellValue& v) {
+    return std::get<std::string>(v);
+}
+int NumberOf(const CellValue& v) {
+    return std::get<int>(v);
+}
+
+// Reads the cells of one row; the first thing wrong with it is kept for the log.
 class RowReader {
   public:
     RowReader(const Table& table, size_t row) : table_(table), row_(row) {}
 
-    bool RowExists() {
-        if (row_ < table_.size())
-            return true;
-        Fail("the row is missing");
-        return false;
+    std::optional<CellValue> Read(size_t column, Cell cell) {
+        switch (cell) {
+            case Cell::Text:
+                if (auto text = Text(column))
+                    return CellValue{*text};
+                return std::nullopt;
+            case Cell::Number:
+                if (auto number = Number(column))
+                    return CellValue{*number};
+                return std::nullopt;
+            case Cell::Ratio: {
+                const auto numerator = Number(column);
+                const auto denominator = numerator ? Number(column + 1) : std::nullopt;
+                if (!denominator)
+                    return std::nullopt;
+                // A zero divisor would make the volatility infinite and break every rating.
+                if (*denominator == 0) {
+                    Fail("column " + std::to_string(column + 1) + " must not be 0");
+                    return std::nullopt;
+                }
+                return CellValue{static_cast<double>(*numerator) /
+                                 static_cast<double>(*denominator)};
+            }
+        }
+        return std::nullopt;
     }
 
+    void Fail(std::string what) {
+        if (failure_.empty())
+            failure_ = std::move(what);
+    }
+
+    template <typename Result>
+    Result& StopInto(Result& result) const {
+        result.completed = false;
+        result.stoppedAtRow = row_;
+        result.failure = "row " + std::to_string(row_) + ": " + failure_;
+        return result;
+    }
+
+  private:
     std::optional<std::string> Text(size_t column) {
-        if (!RowExists())
+        if (row_ >= table_.size()) {
+            Fail("the row is missing");
             return std::nullopt;
+        }
         auto cell = ReadCell(table_, row_, column);
         if (!cell) {
             Fail("column " + std::to_string(column) + " is missing");
@@ -42,20 +114,6 @@ class RowReader {
         return number;
     }
 
-    void Fail(std::string what) {
-        if (failure_.empty())
-            failure_ = std::move(what);
-    }
-
-    template <typename Result>
-    Result& StopInto(Result& result) const {
-        result.completed = false;
-        result.stoppedAtRow = row_;
-        result.failure = "row " + std::to_string(row_) + ": " + failure_;
-        return result;
-    }
-
-  private:
     const Table& table_;
     size_t row_;
     std::string failure_;
@@ -69,223 +127,172 @@ Result& Complete(Result& result) {
     return result;
 }
 
+// Applies the fixed rows of a key-value table in order, stopping at the first unreadable one.
+template <typename Result>
+bool ApplyValueRows(const Table& table, std::span<const ValueRow<Result>> rows, Result& result) {
+    for (const ValueRow<Result>& spec : rows) {
+        RowReader row(table, spec.row);
+        const auto value = row.Read(kValueColumn, spec.cell);
+        if (!value) {
+            row.StopInto(result);
+            return false;
+        }
+        spec.apply(*value, result);
+    }
+    Complete(result);
+    return true;
+}
+
+// Applies every row of a list table from row 1 on: its cells are read, then handed over.
+ConversionOutcome ApplyListRows(const Table& table, std::span<const CellRead> cells,
+                                const ApplyListRow& apply) {
+    ConversionOutcome result;
+    std::vector<CellValue> values;
+    for (size_t r = kFirstRow; r < table.size(); ++r) {
+        RowReader row(table, r);
+        values.clear();
+        for (const CellRead& cell : cells) {
+            auto value = row.Read(cell.column, cell.cell);
+            if (!value)
+                return row.StopInto(result);
+            values.push_back(std::move(*value));
+        }
+        if (auto failure = apply(values)) {
+            row.Fail(std::move(*failure));
+            return row.StopInto(result);
+        }
+    }
+    return Complete(result);
+}
+
 }  // namespace
 
 BeforeBackendResult ConvertTableToParametersBeforeBackendLoader(const Table& table, int appVersion,
                                                                 int& startRate,
                                                                 ProgressData& progressDataStart) {
+    using Row = ValueRow<BeforeBackendResult>;
+    ExtraRatingInfo& rating = progressDataStart.extraRatingInfo;
+    const Row rows[] = {
+        {1, Cell::Text,
+         [](const CellValue& v, auto& r) { r.showMaintenanceNotice = TextOf(v) == "0"; }},
+        {2, Cell::Number, [&](const CellValue& v, auto&) { startRate = NumberOf(v); }},
+        {3, Cell::Number, [&](const CellValue& v, auto&) { rating.ratingDeviation = NumberOf(v); }},
+        {4, Cell::Ratio,
+         [&](const CellValue& v, auto&) { rating.volatility = std::get<double>(v); }},
+        {5, Cell::Number,
+         [=](const CellValue& v, auto& r) { r.showUpdateNotice = appVersion < NumberOf(v); }},
+    };
     BeforeBackendResult result;
-    {
-        RowReader row(table, 1);
-        auto state = row.Text(kValueColumn);
-        if (!state)
-            return row.StopInto(result);
-        result.showMaintenanceNotice = *state == "0";
-    }
-    {
-        RowReader row(table, 2);
-        auto rate = row.Number(kValueColumn);
-        if (!rate)
-            return row.StopInto(result);
-        startRate = *rate;
-    }
-    {
-        RowReader row(table, 3);
-        auto deviation = row.Number(kValueColumn);
-        if (!deviation)
-            return row.StopInto(result);
-        progressDataStart.extraRatingInfo.ratingDeviation = *deviation;
-    }
-    {
-        RowReader row(table, 4);
-        auto numerator = row.Number(1);
-        if (!numerator)
-            return row.StopInto(result);
-        auto denominator = row.Number(2);
-        if (!denominator)
-            return row.StopInto(result);
-        // A zero divisor would make the volatility infinite and break every later rating.
-        if (*denominator == 0) {
-            row.Fail("column 2 must not be 0");
-            return row.StopInto(result);
-        }
-        progressDataStart.extraRatingInfo.volatility =
-            static_cast<double>(*numerator) / static_cast<double>(*denominator);
-    }
-    {
-        RowReader row(table, 5);
-        auto lowestVersion = row.Number(kValueColumn);
-        if (!lowestVersion)
-            return row.StopInto(result);
-        result.showUpdateNotice = appVersion < *lowestVersion;
-    }
-    result.raiseStartDataChecked = true;
-    return Complete(result);
+    result.raiseStartDataChecked = ApplyValueRows<BeforeBackendResult>(table, rows, result);
+    return result;
 }
 
 ConversionOutcome ConvertTableToAINames(const Table& table, AINames& aiNames) {
-    ConversionOutcome result;
     aiNames.aiNames.clear();
-    for (size_t r = kFirstRow; r < table.size(); ++r) {
-        RowReader row(table, r);
-        auto name = row.Text(0);
-        auto rating = row.Number(1);
-        if (!name || !rating)
-            return row.StopInto(result);
-        if (!aiNames.aiNames.insert(*name, *rating)) {
-            row.Fail("the name \"" + *name + "\" is listed twice");
-            return row.StopInto(result);
-        }
-    }
-    return Complete(result);
+    static constexpr CellRead kCells[] = {{0, Cell::Text}, {1, Cell::Number}};
+    return ApplyListRows(table, kCells, [&](std::span<const CellValue> v) {
+        const std::string& name = TextOf(v[0]);
+        return aiNames.aiNames.insert(name, NumberOf(v[1]))
+                   ? std::nullopt
+                   : std::optional<std::string>("the name \"" + name + "\" is listed twice");
+    });
 }
 
 ConversionOutcome ConvertTableToPiecesBalance(const Table& table,
                                               AllPieceTypeParameters& allPieceTypeParameters) {
-    ConversionOutcome result;
-    for (size_t r = kFirstRow; r < table.size(); ++r) {
-        RowReader row(table, r);
-        auto kindNumber = row.Number(1);
-        auto value = row.Number(2);
-        auto rarenessNumber = row.Number(3);
-        if (!kindNumber || !value || !rarenessNumber)
-            return row.StopInto(result);
-        auto kind = FromNumber<PieceType>(*kindNumber);
-        PieceTypeParameters* parameters =
-            kind ? allPieceTypeParameters.piecesParameters.get(*kind) : nullptr;
-        if (parameters == nullptr) {
-            row.Fail("no piece kind has the number " + std::to_string(*kindNumber));
-            return row.StopInto(result);
-        }
-        auto rareness = FromNumber<RarenessType>(*rarenessNumber);
-        if (!rareness) {
-            row.Fail("no rareness class has the number " + std::to_string(*rarenessNumber));
-            return row.StopInto(result);
-        }
-        parameters->value = *value;
-        parameters->rarenessType = *rareness;
-    }
-    return Complete(result);
+    static constexpr CellRead kCells[] = {{1, Cell::Number}, {2, Cell::Number}, {3, Cell::Number}};
+    return ApplyListRows(
+        table, kCells, [&](std::span<const CellValue> v) -> std::optional<std::string> {
+            const int kindNumber = NumberOf(v[0]);
+            const int value = NumberOf(v[1]);
+            const int rarenessNumber = NumberOf(v[2]);
+            const auto kind = FromNumber<PieceType>(kindNumber);
+            PieceTypeParameters* parameters =
+                kind ? allPieceTypeParameters.piecesParameters.get(*kind) : nullptr;
+            if (parameters == nullptr)
+                return "no piece kind has the number " + std::to_string(kindNumber);
+            if (value < 0 || value > kPieceValueMax)
+                return "the value " + std::to_string(value) + " lies outside 0 to " +
+                       std::to_string(kPieceValueMax);
+            // Crafting and the new-piece draw look a kind's class up among the three.
+            const auto rareness = FromNumber<RarenessType>(rarenessNumber);
+            if (!rareness)
+                return "no rareness class has the number " + std::to_string(rarenessNumber);
+            parameters->value = value;
+            parameters->rarenessType = *rareness;
+            return std::nullopt;
+        });
 }
 
 ConversionOutcome ConvertTableToRarenessBalance(
     const Table& table, AllRarenessTypeParameters& allRarenessTypeParameters) {
-    ConversionOutcome result;
-    for (size_t r = kFirstRow; r < table.size(); ++r) {
-        RowReader row(table, r);
-        auto classNumber = row.Number(1);
-        auto probability = row.Number(2);
-        auto createCost = row.Number(3);
-        auto destroyValue = row.Number(4);
-        if (!classNumber || !probability || !createCost || !destroyValue)
-            return row.StopInto(result);
-        auto rareness = FromNumber<RarenessType>(*classNumber);
-        RarenessTypeParameters* parameters =
-            rareness ? allRarenessTypeParameters.allRarenessTypeParameters.get(*rareness) : nullptr;
-        if (parameters == nullptr) {
-            row.Fail("no rareness class has the number " + std::to_string(*classNumber));
-            return row.StopInto(result);
-        }
-        parameters->probability = *probability;
-        parameters->createCost = *createCost;
-        parameters->destroyValue = *destroyValue;
-    }
-    return Complete(result);
+    static constexpr CellRead kCells[] = {
+        {1, Cell::Number}, {2, Cell::Number}, {3, Cell::Number}, {4, Cell::Number}};
+    return ApplyListRows(
+        table, kCells, [&](std::span<const CellValue> v) -> std::optional<std::string> {
+            const auto rareness = FromNumber<RarenessType>(NumberOf(v[0]));
+            RarenessTypeParameters* parameters =
+                rareness ? allRarenessTypeParameters.allRarenessTypeParameters.get(*rareness)
+                         : nullptr;
+            if (parameters == nullptr)
+                return "no rareness class has the number " + std::to_string(NumberOf(v[0]));
+            parameters->probability = NumberOf(v[1]);
+            parameters->createCost = NumberOf(v[2]);
+            parameters->destroyValue = NumberOf(v[3]);
+            return std::nullopt;
+        });
 }
 
 OtherParametersResult ConvertTableToOtherParameters(const Table& table,
                                                     AllPieceTypeParameters& allPieceTypeParameters,
                                                     GamePlayParameters& gamePlayParameters) {
+    using Row = ValueRow<OtherParametersResult>;
+    AllPieceTypeParameters& pieces = allPieceTypeParameters;
+    const Row rows[] = {
+        {1, Cell::Text,
+         [](const CellValue& v, auto& r) {
+             r.multiplayerMode =
+                 TextOf(v) == "0" ? MultiplayerMode::LocalvsAI : MultiplayerMode::GlobalClient;
+         }},
+        {2, Cell::Text, [](const CellValue& v, auto& r) { r.buildID = TextOf(v); }},
+        {3, Cell::Number, [&](const CellValue& v, auto&) { pieces.visualKingValue = NumberOf(v); }},
+        {4, Cell::Number, [&](const CellValue& v, auto&) { pieces.maxSquadPower = NumberOf(v); }},
+        {5, Cell::Number,
+         [&](const CellValue& v, auto&) { gamePlayParameters.rateLimit = NumberOf(v); }},
+    };
     OtherParametersResult result;
-    {
-        RowReader row(table, 1);
-        auto playSwitch = row.Text(kValueColumn);
-        if (!playSwitch)
-            return row.StopInto(result);
-        result.multiplayerMode =
-            *playSwitch == "0" ? MultiplayerMode::LocalvsAI : MultiplayerMode::GlobalClient;
-    }
-    {
-        RowReader row(table, 2);
-        auto build = row.Text(kValueColumn);
-        if (!build)
-            return row.StopInto(result);
-        result.buildID = *build;
-    }
-    {
-        RowReader row(table, 3);
-        auto visualKingValue = row.Number(kValueColumn);
-        if (!visualKingValue)
-            return row.StopInto(result);
-        allPieceTypeParameters.visualKingValue = *visualKingValue;
-    }
-    {
-        RowReader row(table, 4);
-        auto maxSquadPower = row.Number(kValueColumn);
-        if (!maxSquadPower)
-            return row.StopInto(result);
-        allPieceTypeParameters.maxSquadPower = *maxSquadPower;
-    }
-    {
-        RowReader row(table, 5);
-        auto rateLimit = row.Number(kValueColumn);
-        if (!rateLimit)
-            return row.StopInto(result);
-        gamePlayParameters.rateLimit = *rateLimit;
-    }
-    result.enablePlayButton = true;
-    return Complete(result);
+    result.enablePlayButton = ApplyValueRows<OtherParametersResult>(table, rows, result);
+    return result;
 }
 
 ConversionOutcome ConvertTableToAffiliateCodes(const Table& table, AffiliateCodes& affiliateCodes) {
-    ConversionOutcome result;
     affiliateCodes.affiliateCodes.clear();
-    for (size_t r = kFirstRow; r < table.size(); ++r) {
-        RowReader row(table, r);
-        auto code = row.Text(0);
-        if (!code)
-            return row.StopInto(result);
-        affiliateCodes.affiliateCodes.push_back(*code);
-    }
-    return Complete(result);
+    static constexpr CellRead kCells[] = {{0, Cell::Text}};
+    return ApplyListRows(table, kCells, [&](std::span<const CellValue> v) {
+        affiliateCodes.affiliateCodes.push_back(TextOf(v[0]));
+        return std::optional<std::string>();
+    });
 }
 
 AfterBackendResult ConvertTableToParametersAfterBackendLoader(const Table& table,
                                                               const UserData& userData) {
-    AfterBackendResult result;
-    {
-        RowReader row(table, 1);
-        auto season = row.Text(kValueColumn);
-        if (!season)
-            return row.StopInto(result);
-        result.battlePassDate = *season;
-    }
-    {
-        RowReader row(table, 2);
-        auto shopText = row.Text(kValueColumn);
-        if (!shopText)
-            return row.StopInto(result);
-        result.shopBattlePassDateText = *shopText;
-    }
+    using Row = ValueRow<AfterBackendResult>;
     std::string testerBuild;
-    {
-        RowReader row(table, 3);
-        auto build = row.Text(kValueColumn);
-        if (!build)
-            return row.StopInto(result);
-        testerBuild = *build;
-    }
-    {
-        RowReader row(table, 4);
-        auto testerName = row.Text(kValueColumn);
-        if (!testerName)
-            return row.StopInto(result);
-        // An empty cell names no tester: otherwise every account without a display name yet
-        // would be sent to the tester build.
-        if (!testerName->empty() && userData.displayName == *testerName)
-            result.testerBuildID = testerBuild;
-    }
-    return Complete(result);
+    const Row rows[] = {
+        {1, Cell::Text, [](const CellValue& v, auto& r) { r.battlePassDate = TextOf(v); }},
+        {2, Cell::Text, [](const CellValue& v, auto& r) { r.shopBattlePassDateText = TextOf(v); }},
+        {3, Cell::Text, [&](const CellValue& v, auto&) { testerBuild = TextOf(v); }},
+        {4, Cell::Text,
+         [&](const CellValue& v, auto& r) {
+             // An empty cell names no tester: otherwise every account without a display name
+             // yet would be sent to the tester build.
+             if (!TextOf(v).empty() && userData.displayName == TextOf(v))
+                 r.testerBuildID = testerBuild;
+         }},
+    };
+    AfterBackendResult result;
+    ApplyValueRows<AfterBackendResult>(table, rows, result);
+    return result;
 }
 
 }  // namespace chess

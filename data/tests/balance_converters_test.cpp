@@ -146,16 +146,35 @@ TEST(PiecesTable, SetsValueAndRarenessAndKeepsKindsNotNamed) {
     EXPECT_EQ(all.piecesParameters[PieceType::Knight].pieceNameKey, "Knight");
 }
 
+TEST(PiecesTable, TakesValuesUpTo100000AndNamesTheRowOfOneAbove) {
+    AllPieceTypeParameters all = SomePieces();
+    auto result = ConvertTableToPiecesBalance(
+        GetTable("h\nPawn,1,0,1\nKnight,2,100000,3\nQueen,5,100001,1"), all);
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.stoppedAtRow, 3u);
+    EXPECT_EQ(result.failure, "row 3: the value 100001 lies outside 0 to 100000");
+    EXPECT_EQ(all.piecesParameters[PieceType::Pawn].value, 0);
+    EXPECT_EQ(all.piecesParameters[PieceType::Knight].value, 100000);
+    EXPECT_EQ(all.piecesParameters[PieceType::Queen].value, 77);
+}
+
 TEST(PiecesTable, StopsAtTheFirstBadRowAfterApplyingTheRowsBefore) {
     struct Case {
         const char* lastRow;
         const char* why;
     };
     const Case cases[] = {
-        {"", "the empty row of a trailing line feed"}, {"Bishop,3,30,1", "a kind without an entry"},
-        {"Neither,0,0,1", "Neither has no entry"},     {"Wizard,36,50,1", "no such kind"},
-        {"Knight,2,30,4", "no such rareness"},         {"Knight,2,30", "missing cell"},
+        {"", "the empty row of a trailing line feed"},
+        {"Bishop,3,30,1", "a kind without an entry"},
+        {"Neither,0,0,1", "Neither has no entry"},
+        {"Wizard,36,50,1", "no such kind"},
+        {"Knight,2,30,4", "no such rareness"},
+        {"Knight,2,30", "missing cell"},
         {"Knight,2,thirty,1", "text for a number"},
+        {"Knight,2,100001,1", "a value above 100000"},
+        {"Knight,2,-1,1", "a negative value"},
+        {"Knight,2,2000000000,1", "a value whose board sum overflows 32 bits"},
+        {"Knight,2,30,0", "a rareness number below the three classes"},
     };
     for (const Case& c : cases) {
         AllPieceTypeParameters all = SomePieces();
