@@ -39,7 +39,7 @@ void AI::DoAIBestMoveWithAsync(bool isNullWaitingTime) {
     // Step 3. The search on a worker; the board ignores taps until it is back.
     SearchRequest request = PrepareSearch();
     ++runningSearches_;
-    board_->SetSearchRunning(true);
+    board_->input().SetSearchRunning(true);
     const search::Evaluation evaluation = MakeEvaluation();
     const uint64_t excluded = ExcludedKinds();
     std::weak_ptr<AI*> alive = self_;
@@ -50,7 +50,7 @@ void AI::DoAIBestMoveWithAsync(bool isNullWaitingTime) {
                 return;
             AI& ai = **self;
             if (--ai.runningSearches_ == 0 && ai.board_)
-                ai.board_->SetSearchRunning(false);
+                ai.board_->input().SetSearchRunning(false);
             ai.FinishSearch(request, outcome);
         });
 }

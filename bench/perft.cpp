@@ -38,7 +38,7 @@ constexpr SuitePosition kSuite[] = {
 
 void Perft(benchmark::State& state, const SuitePosition& position) {
     chess::GameData gameData;
-    chess::Board board(gameData);
+    chess::Board board(gameData, chess::Board::kNoTapsSeed);
     if (auto error = chess::LoadPositionText(board, position.text)) {
         state.SkipWithError(error->c_str());
         return;

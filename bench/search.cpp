@@ -45,7 +45,7 @@ struct SuiteEntry {
 // Plays `moves` random legal moves (seeded) from a set-up; stops early if a side has lost.
 Position Played(const GameData& data, const std::vector<PieceType>& white,
                 const std::vector<PieceType>& black, int moves, uint64_t seed) {
-    Board board(data);
+    Board board(data, Board::kNoTapsSeed);
     board.BothPlayersConnected(white, black, 8, 8, GameColor::White);
     Random random(seed);
     GameColor turn = GameColor::White;
@@ -141,7 +141,7 @@ int Main() {
     TaskPool pool(1);
     AI ai(data, scheduler, pool, 1);
     ai.piecesNotForAI = {};
-    Board board(data);
+    Board board(data, Board::kNoTapsSeed);
     BenchMatch match;
 
     std::printf("%d positions\n", static_cast<int>(suite.size()));

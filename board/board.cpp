@@ -1,56 +1,19 @@
 #include "board/board.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "board/piece_factory.h"
-#include "board/pieces/assassin.h"
-#include "board/pieces/king.h"
-#include "board/pieces/princess.h"
-#include "board/pieces/spy.h"
 #include "platform/log/log.h"
 
 namespace chess {
 
-namespace {
-
-uint64_t TimeSeed() {
-    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
-bool IsKing(const Piece& piece) {
-    return piece.pieceType == PieceType::King || piece.pieceType == PieceType::ExtraKing;
-}
-
-}  // namespace
-
-Board::Board(const GameData& gameData) : gameData_(gameData), rnd_(TimeSeed()) {
-    ComputeLastTurnColors();
-}
+Board::Board(const GameData& gameData, uint64_t randomSeed)
+    : gameData_(gameData), input_(*this, randomSeed) {}
 
 Board::~Board() {
     // The match is going away: removals have no consequences any more.
     isClosing_ = true;
     pieces_.clear();
-}
-
-void Board::SetColors(const BoardColors& colors) {
-    colors_ = colors;
-    ComputeLastTurnColors();
-}
-
-void Board::ComputeLastTurnColors() {
-    const float a = colors_.turnColorAlpha;
-    auto mix = [a](Color base, Color turn) {
-        return Color{base.r * (1 - a) + turn.r * a, base.g * (1 - a) + turn.g * a,
-                     base.b * (1 - a) + turn.b * a, 1};
-    };
-    placeWhiteLastTurn_ = mix(colors_.placeWhite, colors_.placeTurnColor);
-    placeBlackLastTurn_ = mix(colors_.placeBlack, colors_.placeTurnColor);
-}
-
-Color Board::BaseColor(const Place& place) const {
-    return place.IsWhite() ? colors_.placeWhite : colors_.placeBlack;
 }
 
 Place* Board::FindPlace(int positionNumber, int positionSymbol) {
@@ -70,8 +33,7 @@ Piece* Board::InitializePiece(Place& place, PieceType pieceType, GameColor gameC
         return nullptr;
     Piece* piece = created.get();
     pieces_.push_back(std::move(created));
-    if (pieceType == PieceType::Spy)
-        static_cast<Spy*>(piece)->Initialize(playerColor_, place);
+    piece->OnCreated(place);
     place.piece = piece;
     view().OnPieceCreated(*piece, place);
     pendingActivation_.push_back(piece);
@@ -98,8 +60,7 @@ void Board::RemovePieceAtOnce(Piece& piece) {
         if (place.piece == &piece)
             place.piece = nullptr;
     view().OnPieceRemoved(piece);
-    if (IsKing(piece))
-        static_cast<King&>(piece).OnRemoved();
+    piece.OnRemoved();
 }
 
 void Board::RemovePieceAtEndOfFrame(Piece& piece) {
@@ -166,7 +127,7 @@ MoveResult Board::MakeMove(const BoardMove& move) {
     lostColorOfMove_ = GameColor::Neither;
     result.isPowerChanged = start->piece->MakeMove(*start, target, move.randomParameter);
     // Step 2: the last-move colours.
-    DrawAfterMove(*start, *target);
+    input_.OnMovePlayed(*start, *target);
     // Step 3: the OnMoveMaked round; pieces removed at the end of the frame still take part.
     RaiseOnMoveMaked(result.isPowerChanged);
     // Step 4: the end-of-frame removals, then the pieces the move created become active.
@@ -200,14 +161,7 @@ Position Board::ToPosition() const {
             continue;
         entry.pieceType = piece->pieceType;
         entry.gameColor = piece->gameColor;
-        if (piece->pieceType == PieceType::Spy) {
-            entry.isHiding = piece->isHiding;
-            entry.isMoved = static_cast<const Spy*>(piece)->isMoved;
-        } else if (piece->pieceType == PieceType::Assassin) {
-            entry.isPowerChanged = static_cast<const Assassin*>(piece)->isPowerChanged;
-        } else if (piece->pieceType == PieceType::Princess) {
-            entry.moveLength = static_cast<const Princess*>(piece)->moveLength;
-        }
+        piece->SaveState(entry);
     }
     return position;
 }

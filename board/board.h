@@ -1,11 +1,11 @@
 #pragma once
-// The board: a grid of places, each holding at most one piece, and everything that happens on
-// it. It sets itself up from two squads, turns the player's taps into moves (ClickRegime) and
-// executes moves in a fixed order: the piece's own move, the last-move colours, the OnMoveMaked
-// round, then the removals the move left for the end of its frame (a blast, a conversion, a
-// replaced pawn or prince), then the activation of the pieces the move created. It is headless
-// and deterministic: it tells a BoardView what changed and a BoardMatchLink what the match must
-// act on, and a move depends only on the board and its randomParameter.
+// The board: a grid of places, each holding at most one piece, and the rules of what happens on
+// it. It sets itself up from two squads and executes moves in a fixed order: the piece's own
+// move, the last-move colours, the OnMoveMaked round, then the removals the move left for the
+// end of its frame (a blast, a conversion, a replaced pawn or prince), then the activation of
+// the pieces the move created. The player's taps and the place colours live in its BoardInput.
+// It is headless and deterministic: it tells a BoardView what changed and a BoardMatchLink what
+// the match must act on, and a move depends only on the board and its randomParameter.
 
 #include <array>
 #include <cstdint>
@@ -14,17 +14,15 @@
 #include <span>
 #include <vector>
 
+#include "board/board_input.h"
 #include "board/board_match_link.h"
 #include "board/board_view.h"
 #include "board/piece.h"
 #include "board/place.h"
 #include "board/position.h"
 #include "data/game_data.h"
-#include "platform/random/random.h"
 
 namespace chess {
-
-enum class ClickRegime : int32_t { chooseFigureToMove = 0, choosePlaceToTake = 1 };
 
 // What one executed move did.
 struct MoveResult {
@@ -40,15 +38,20 @@ class Board {
     static constexpr int kMaxSymbols = 8;  // columns
     static constexpr int kMaxPlaces = kMaxNumbers * kMaxSymbols;
 
-    explicit Board(const GameData& gameData);
+    // The seed of a board that takes no taps (a referee's, the command line's): it never draws.
+    static constexpr uint64_t kNoTapsSeed = 0;
+
+    // randomSeed seeds the draws of this player's randomParameters (the tap machine's).
+    Board(const GameData& gameData, uint64_t randomSeed);
     ~Board();
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
     void SetView(BoardView* view) { view_ = view ? view : &noView_; }
     void SetMatchLink(BoardMatchLink* link) { matchLink_ = link; }
-    void SetColors(const BoardColors& colors);
-    void SetRandomSeed(uint64_t seed) { rnd_ = Random(seed); }
+    BoardMatchLink* matchLink() const { return matchLink_; }
+    BoardInput& input() { return input_; }
+    const BoardInput& input() const { return input_; }
 
     // ---- Set-up
     // Clears the board and builds it for playerColor's point of view: the grid, then the pieces
@@ -99,42 +102,14 @@ class Board {
     void SetTurnColor(GameColor color) { *turnColor_ = color; }
     void UseTurnColorOf(GameColor& turnColor) { turnColor_ = &turnColor; }
     const GameData& gameData() const { return gameData_; }
-    const BoardColors& colors() const { return colors_; }
-    Color BaseColor(const Place& place) const;
 
     // ---- Moves
     // Plays one move as it comes (no legality check): the piece's MakeMove, the last-move
     // colours, the OnMoveMaked round, the end-of-frame removals. A move that names no piece or
     // a place off the board, or a randomParameter outside 0..99, is logged and not played.
     MoveResult MakeMove(const BoardMove& move);
-    // The server's relay of an accepted move: sets turnColor; plays it unless it is this
-    // client's own move, whose echo it only acknowledges; refreshes the selection.
-    void MakeObserverMove(GameColor _turnColor, const BoardMove& move);
     // Whether `mover` may play this move on this board: its own piece, a listed target.
     bool IsLegalMove(GameColor mover, PlaceAddress start, PlaceAddress target);
-
-    // ---- Move input
-    // The tap handler (Place::OnClick); ignored while a search runs on this board.
-    void CheckPlaceForMove(Place& place);
-    // Plays the chosen move here with a fresh randomParameter and sends it to the match.
-    void StartMakeMove();
-    ClickRegime clickRegime() const { return clickRegime_; }
-    Place* selectedPlace() const { return selectedPlace_; }
-    Place* startPlace() const { return startPlace_; }
-    // The chosen piece's own list (not a copy): a later scan of that piece refills it.
-    const Piece::Places& legalPlacesToMove() const {
-        return legalPlacesToMove_ ? *legalPlacesToMove_ : noPlaces_;
-    }
-    const std::vector<Place*>& lastTurnPlaces() const { return lastTurnPlaces_; }
-    bool isMoveDone() const { return isMoveDone_; }
-    bool isLegalMovesShowing() const { return isLegalMovesShowing_; }
-    // The player's option: show markers on the chosen piece's legal places.
-    void SetShowPossibleMoves(bool isShowPossibleMoves) {
-        isShowPossibleMoves_ = isShowPossibleMoves;
-    }
-    // While a search runs on this board's places, taps are ignored.
-    void SetSearchRunning(bool isSearchRunning) { isSearchRunning_ = isSearchRunning; }
-    bool isSearchRunning() const { return isSearchRunning_; }
 
     // ---- OnMoveMaked: raised after every executed move. Listeners added here (the match
     // screen) are called before the pieces, in the order they were added.
@@ -164,25 +139,11 @@ class Board {
     void ActivatePendingPieces();
     void RunEndOfFrame();
     void RaiseOnMoveMaked(bool isPowerChanged);
-    void ComputeLastTurnColors();
-    void ResetInput();
-
-    void ShowLegalPlacesToMove();
-    void HideLegalPlacesToMove();
-    void DrawAfterMove(Place& startPlace, Place& targetPlace);
-    void ShowLastTurn();
-    void HideLastTurn();
-    void ChangePlacesColor(std::span<Place* const> places, Color whiteNewColor,
-                           Color blackNewColor);
-    void Paint(const Place& place, Color color);
 
     const GameData& gameData_;
     BoardView noView_;
     BoardView* view_ = &noView_;
     BoardMatchLink* matchLink_ = nullptr;
-    BoardColors colors_;
-    Color placeWhiteLastTurn_;
-    Color placeBlackLastTurn_;
 
     int boardNumbersCount_ = 0;
     int boardSymbolsCount_ = 0;
@@ -202,19 +163,7 @@ class Board {
     bool isInSetUp_ = false;
     bool isClosing_ = false;
     GameColor lostColorOfMove_ = GameColor::Neither;
-
-    // Move input.
-    ClickRegime clickRegime_ = ClickRegime::chooseFigureToMove;
-    Place* selectedPlace_ = nullptr;
-    Place* startPlace_ = nullptr;
-    const Piece::Places* legalPlacesToMove_ = nullptr;
-    const Piece::Places noPlaces_;
-    std::vector<Place*> lastTurnPlaces_;
-    bool isLegalMovesShowing_ = false;
-    bool isMoveDone_ = false;
-    bool isShowPossibleMoves_ = true;
-    bool isSearchRunning_ = false;
-    Random rnd_;
+    BoardInput input_;
 };
 
 }  // namespace chess

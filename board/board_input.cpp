@@ -1,5 +1,4 @@
-// The board's move input: the two-state tap machine (ClickRegime), the legal-place markers, the
-// echo of moves from the server, and the colours of the selected place and of the last move.
+#include "board/board_input.h"
 
 #include <algorithm>
 
@@ -8,19 +7,43 @@
 namespace chess {
 
 void Place::OnClick() {
-    board->CheckPlaceForMove(*this);
+    board->input().CheckPlaceForMove(*this);
 }
 
-void Board::CheckPlaceForMove(Place& place) {
+BoardInput::BoardInput(Board& board, uint64_t randomSeed) : board_(board), rnd_(randomSeed) {
+    ComputeLastTurnColors();
+}
+
+void BoardInput::SetColors(const BoardColors& colors) {
+    colors_ = colors;
+    ComputeLastTurnColors();
+}
+
+void BoardInput::ComputeLastTurnColors() {
+    const float a = colors_.turnColorAlpha;
+    auto mix = [a](Color base, Color turn) {
+        return Color{base.r * (1 - a) + turn.r * a, base.g * (1 - a) + turn.g * a,
+                     base.b * (1 - a) + turn.b * a, 1};
+    };
+    placeWhiteLastTurn_ = mix(colors_.placeWhite, colors_.placeTurnColor);
+    placeBlackLastTurn_ = mix(colors_.placeBlack, colors_.placeTurnColor);
+}
+
+Color BoardInput::BaseColor(const Place& place) const {
+    return place.IsWhite() ? colors_.placeWhite : colors_.placeBlack;
+}
+
+void BoardInput::CheckPlaceForMove(Place& place) {
     if (isSearchRunning_)
         return;
+    const GameColor playerColor = board_.playerColor();
     for (;;) {
         // Steps 1-4: the tapped place becomes the selected one.
         if (selectedPlace_)
             Paint(*selectedPlace_, BaseColor(*selectedPlace_));
         selectedPlace_ = &place;
         Paint(place, colors_.placeTurnColor);
-        view().OnSelectedPlaceChanged(selectedPlace_);
+        board_.view().OnSelectedPlaceChanged(selectedPlace_);
         if (isShowPossibleMoves_)
             HideLegalPlacesToMove();
         // Step 5: choose a piece (an opponent's only shows its places).
@@ -32,7 +55,7 @@ void Board::CheckPlaceForMove(Place& place) {
                 return;
             startPlace_ = &place;
             legalPlacesToMove_ = &legal;
-            if (place.piece->gameColor == playerColor_)
+            if (place.piece->gameColor == playerColor)
                 clickRegime_ = ClickRegime::choosePlaceToTake;
             if (isShowPossibleMoves_)
                 ShowLegalPlacesToMove();
@@ -41,34 +64,34 @@ void Board::CheckPlaceForMove(Place& place) {
         // Step 6: another own piece is chosen afresh; a legal place on the own turn is played;
         // anything else drops the choice.
         clickRegime_ = ClickRegime::chooseFigureToMove;
-        if (place.piece && place.piece->gameColor == playerColor_)
+        if (place.piece && place.piece->gameColor == playerColor)
             continue;
         const Piece::Places& legal = legalPlacesToMove();
         if (std::find(legal.begin(), legal.end(), &place) != legal.end() &&
-            playerColor_ == *turnColor_) {
+            playerColor == board_.turnColor()) {
             StartMakeMove();
             selectedPlace_ = nullptr;
-            view().OnSelectedPlaceChanged(nullptr);
+            board_.view().OnSelectedPlaceChanged(nullptr);
         }
         return;
     }
 }
 
-void Board::StartMakeMove() {
+void BoardInput::StartMakeMove() {
     if (!startPlace_ || !selectedPlace_)
         return;
     isMoveDone_ = true;
     const BoardMove move{startPlace_->address(), selectedPlace_->address(),
                          rnd_.Range(0, kMaxRandomParameter + 1)};
-    MakeMove(move);
-    if (matchLink_)
-        matchLink_->MakeServerMove(move);
+    board_.MakeMove(move);
+    if (BoardMatchLink* link = board_.matchLink())
+        link->MakeServerMove(move);
 }
 
-void Board::MakeObserverMove(GameColor _turnColor, const BoardMove& move) {
-    *turnColor_ = _turnColor;
+void BoardInput::MakeObserverMove(GameColor _turnColor, const BoardMove& move) {
+    board_.SetTurnColor(_turnColor);
     if (!isMoveDone_) {
-        MakeMove(move);
+        board_.MakeMove(move);
         if (selectedPlace_) {
             clickRegime_ = ClickRegime::chooseFigureToMove;
             CheckPlaceForMove(*selectedPlace_);
@@ -77,7 +100,17 @@ void Board::MakeObserverMove(GameColor _turnColor, const BoardMove& move) {
     isMoveDone_ = false;
 }
 
-void Board::ResetInput() {
+void BoardInput::OnCleared() {
+    HideLegalPlacesToMove();
+    ResetInput();
+}
+
+void BoardInput::OnGridPrepared() {
+    lastTurnPlaces_.clear();
+    ComputeLastTurnColors();
+}
+
+void BoardInput::ResetInput() {
     clickRegime_ = ClickRegime::chooseFigureToMove;
     selectedPlace_ = nullptr;
     startPlace_ = nullptr;
@@ -85,22 +118,22 @@ void Board::ResetInput() {
     lastTurnPlaces_.clear();
 }
 
-void Board::ShowLegalPlacesToMove() {
+void BoardInput::ShowLegalPlacesToMove() {
     if (isLegalMovesShowing_)
         return;
     for (const Place* place : legalPlacesToMove())
-        view().OnLegalPlaceMarkerShown(*place);
+        board_.view().OnLegalPlaceMarkerShown(*place);
     isLegalMovesShowing_ = true;
 }
 
-void Board::HideLegalPlacesToMove() {
+void BoardInput::HideLegalPlacesToMove() {
     if (!isLegalMovesShowing_)
         return;
-    view().OnLegalPlaceMarkersHidden();
+    board_.view().OnLegalPlaceMarkersHidden();
     isLegalMovesShowing_ = false;
 }
 
-void Board::DrawAfterMove(Place& startPlace, Place& targetPlace) {
+void BoardInput::OnMovePlayed(Place& startPlace, Place& targetPlace) {
     HideLastTurn();
     // A Spy's move is never highlighted, on either client.
     if (targetPlace.piece && targetPlace.piece->pieceType == PieceType::Spy) {
@@ -112,24 +145,24 @@ void Board::DrawAfterMove(Place& startPlace, Place& targetPlace) {
     ShowLastTurn();
 }
 
-void Board::ShowLastTurn() {
+void BoardInput::ShowLastTurn() {
     ChangePlacesColor(lastTurnPlaces_, placeWhiteLastTurn_, placeBlackLastTurn_);
 }
 
-void Board::HideLastTurn() {
+void BoardInput::HideLastTurn() {
     ChangePlacesColor(lastTurnPlaces_, colors_.placeWhite, colors_.placeBlack);
     lastTurnPlaces_.clear();
 }
 
-void Board::ChangePlacesColor(std::span<Place* const> places, Color whiteNewColor,
-                              Color blackNewColor) {
+void BoardInput::ChangePlacesColor(std::span<Place* const> places, Color whiteNewColor,
+                                   Color blackNewColor) {
     for (const Place* place : places)
         Paint(*place, place->IsWhite() ? whiteNewColor : blackNewColor);
 }
 
-void Board::Paint(const Place& place, Color color) {
+void BoardInput::Paint(const Place& place, Color color) {
     color.a = 1;
-    view().OnPlaceColorChanged(place, color);
+    board_.view().OnPlaceColorChanged(place, color);
 }
 
 }  // namespace chess

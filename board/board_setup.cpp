@@ -2,10 +2,6 @@
 // position, and the clearing before each new set-up.
 
 #include "board/board.h"
-#include "board/pieces/assassin.h"
-#include "board/pieces/king.h"
-#include "board/pieces/princess.h"
-#include "board/pieces/spy.h"
 #include "platform/log/log.h"
 
 namespace chess {
@@ -49,20 +45,8 @@ bool Board::LoadPosition(const Position& position, GameColor _playerColor) {
     isInSetUp_ = true;
     for (Place& place : Places()) {
         const PlacePosition& entry = position.At(place.positionNumber, place.positionSymbol);
-        Piece* piece = InitializePiece(place, entry.pieceType, entry.gameColor);
-        if (!piece)
-            continue;
-        if (auto* spy = dynamic_cast<Spy*>(piece)) {
-            spy->isHiding = entry.isHiding;
-            spy->isMoved = entry.isMoved;
-            if (spy->isHiding)
-                view().OnSpyAppearanceChanged(*spy, Spy::hideAlpha,
-                                              spy->gameColor == spy->clientColor);
-        } else if (auto* assassin = dynamic_cast<Assassin*>(piece)) {
-            assassin->isPowerChanged = entry.isPowerChanged;
-        } else if (auto* princess = dynamic_cast<Princess*>(piece)) {
-            princess->moveLength = entry.moveLength;
-        }
+        if (Piece* piece = InitializePiece(place, entry.pieceType, entry.gameColor))
+            piece->RestoreState(entry);
     }
     isInSetUp_ = false;
     ActivatePendingPieces();
@@ -80,11 +64,10 @@ bool Board::PrepareGrid(int _boardNumbersCount, int _boardSymbolsCount, GameColo
     DeInitialize();
     boardNumbersCount_ = _boardNumbersCount;
     boardSymbolsCount_ = _boardSymbolsCount;
-    lastTurnPlaces_.clear();
+    input_.OnGridPrepared();
     playerColor_ = _playerColor;
     view().OnBoardBuilt(boardNumbersCount_, boardSymbolsCount_, playerColor_);
     InitializePlaces();
-    ComputeLastTurnColors();
     return true;
 }
 
@@ -100,7 +83,7 @@ void Board::InitializePlaces() {
             Place& place = PlaceAt(row, column);
             place = Place{row, column, nullptr, this};
             view().OnPlaceCreated(place);
-            Paint(place, BaseColor(place));
+            input_.OnPlaceCreated(place);
         }
     }
 }
@@ -136,8 +119,7 @@ void Board::InitializePieces4x8() {
 }
 
 void Board::DeInitialize() {
-    HideLegalPlacesToMove();
-    ResetInput();
+    input_.OnCleared();
     // Every place empties first, so a King that still reacts to its removal finds no Prince.
     for (Place& place : Places())
         place.piece = nullptr;
@@ -154,8 +136,7 @@ void Board::DeInitialize() {
 
 void Board::SetKingsShouldExecuteOnRemove(bool isShouldExecuteOnRemove) {
     for (const auto& piece : pieces_)
-        if (auto* king = dynamic_cast<King*>(piece.get()))
-            king->isShouldExecuteOnRemove = isShouldExecuteOnRemove;
+        piece->SetRemovalReaction(isShouldExecuteOnRemove);
 }
 
 }  // namespace chess

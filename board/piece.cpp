@@ -47,7 +47,6 @@ void Piece::CheckDirection(int vn, int vs, const Place& startPlace, int length, 
         if (IsOutOfRange(startPlace, k * vn, k * vs))
             return;
         Place* place = PlaceByDifference(startPlace, k * vn, k * vs);
-        possibleMoveTemp = place;
         const bool isFree = IsFree(*place);
         if (isFree || (mayTake && isCanEatPiece(*place->piece)))
             AddPlace(place);
@@ -71,7 +70,6 @@ void Piece::CheckDirectionForCannonMoves(int vn, int vs, const Place& startPlace
         if (IsOutOfRange(startPlace, k * vn, k * vs))
             return;
         Place* place = PlaceByDifference(startPlace, k * vn, k * vs);
-        possibleMoveTemp = place;
         const bool isFree = IsFree(*place);
         if (isFree)
             AddPlace(place);
@@ -85,7 +83,6 @@ void Piece::CheckDirectionForCannonMoves(int vn, int vs, const Place& startPlace
         if (IsOutOfRange(startPlace, j * vn, j * vs))
             return;
         Place* place = PlaceByDifference(startPlace, j * vn, j * vs);
-        possibleMoveTemp = place;
         const bool isFree = IsFree(*place);
         if (!isFree && isCanEatPiece(*place->piece))
             AddPlace(place);

@@ -1,6 +1,8 @@
 #pragma once
 // The base of all 35 kinds: the behaviour of one piece on the board. It holds the five
-// operations every kind overrides, the capture rule, and the scanning helpers from which every
+// operations every kind overrides, the hooks by which a kind keeps its own state (created,
+// removed, saved into and restored from a position), the capture rule, and the scanning helpers
+// from which every
 // kind builds its legal places. A piece owns its result list and refills it on every scan, so a
 // scan allocates nothing once the list has grown; a caller that must keep a result across
 // another scan of the same piece copies it. Scans read only the places' occupants, so the search
@@ -10,6 +12,7 @@
 
 #include "board/move_patterns.h"
 #include "board/place.h"
+#include "board/position.h"
 #include "data/enums.h"
 
 namespace chess {
@@ -40,6 +43,19 @@ class Piece {
     // 5. The picture of the move; the model is final before it starts.
     virtual void MakeMoveAnimation(Place& startPlace, Place& targetPlace);
 
+    // The per-kind hooks; a kind without state of its own keeps the empty defaults.
+    // Right after creation, before the place holds it.
+    virtual void OnCreated(const Place& /*place*/) {}
+    // The board has just removed this piece.
+    virtual void OnRemoved() {}
+    // Whether the piece reacts to its removal (the tutorial turns a King's off before it
+    // rebuilds the board).
+    virtual void SetRemovalReaction(bool /*isOn*/) {}
+    // The state beyond kind and side that decides the piece's moves, as a position records it:
+    // written into the piece's entry, and read back right after a loaded piece is created.
+    virtual void SaveState(PlacePosition& /*entry*/) const {}
+    virtual void RestoreState(const PlacePosition& /*entry*/) {}
+
     // Removes this piece after the current move's OnMoveMaked round (a replaced piece).
     void SelfDestroy();
     // Whether this piece may capture `piece`: another side, and never a Diplomat.
@@ -59,7 +75,7 @@ class Piece {
     bool IsRemoved() const { return isRemoved_; }
 
   protected:
-    // Scanning helpers: each adds to the piece's list and sets possibleMoveTemp.
+    // Scanning helpers: each adds to the piece's list the places it finds.
     bool IsOutOfRange(const Place& startPlace, int dn, int ds) const {
         const unsigned n = static_cast<unsigned>(startPlace.positionNumber + dn);
         const unsigned s = static_cast<unsigned>(startPlace.positionSymbol + ds);
@@ -74,7 +90,6 @@ class Piece {
         if (IsOutOfRange(startPlace, dn, ds))
             return;
         Place* place = PlaceByDifference(startPlace, dn, ds);
-        possibleMoveTemp = place;
         if (IsFree(*place) || isCanEatPiece(*place->piece))
             AddPlace(place);
     }
@@ -82,7 +97,6 @@ class Piece {
         if (IsOutOfRange(startPlace, dn, ds))
             return;
         Place* place = PlaceByDifference(startPlace, dn, ds);
-        possibleMoveTemp = place;
         if (IsFree(*place))
             AddPlace(place);
     }
@@ -99,8 +113,6 @@ class Piece {
     void AddPlace(Place* place) { possibleMoves_.push_back(place); }
     void ClearPlaces() { possibleMoves_.clear(); }
     Places& mutablePossibleMoves() { return possibleMoves_; }
-
-    Place* possibleMoveTemp = nullptr;
 
   private:
     friend class Board;

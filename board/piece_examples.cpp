@@ -157,7 +157,7 @@ std::optional<BoardInfo> BuildExampleBoard(const GameData& gameData, const Examp
         error = parse.error;
         return std::nullopt;
     }
-    Board board(gameData);
+    Board board(gameData, Board::kNoTapsSeed);
     if (!board.LoadPosition(*parse.position, GameColor::White)) {
         error = "the position cannot be set up";
         return std::nullopt;
@@ -181,7 +181,7 @@ std::optional<BoardInfo> BuildExampleBoard(const GameData& gameData, const Examp
             info.gameColor = place.piece->gameColor;
         }
     }
-    for (const Place* place : board.lastTurnPlaces())
+    for (const Place* place : board.input().lastTurnPlaces())
         marks[static_cast<size_t>(place->positionNumber)]
              [static_cast<size_t>(place->positionSymbol)]
                  .isLastMove = true;

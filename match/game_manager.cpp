@@ -28,7 +28,7 @@ GameManager::GameManager(const GameData& gameData, Scheduler& scheduler, GameMan
       host_(host),
       backend_(backend),
       wallClockMicros_(wallClockMicros ? std::move(wallClockMicros) : SystemMicros),
-      board_(gameData) {
+      board_(gameData, Board::kNoTapsSeed) {
     // The never-connected timer: a server nobody joined frees itself.
     routines_.Add(scheduler_.After(kNeverConnectedSeconds, [this] {
         if (!sessionID)

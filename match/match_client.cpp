@@ -12,10 +12,9 @@ MatchClient::MatchClient(const GameData& gameData, Scheduler& scheduler,
     : scheduler_(scheduler),
       endpoints_(endpoints),
       options_(options),
-      board_(gameData),
+      board_(gameData, options.seed),
       rnd_(options.seed) {
     board_.SetMatchLink(this);
-    board_.SetRandomSeed(options.seed);
     endpoints_.board.On<wire::board::BothPlayersConnected>(
         [this](const std::vector<PieceType>& w, const std::vector<PieceType>& b, int32_t rows,
                int32_t columns) { OnBothPlayersConnected(w, b, rows, columns); });
@@ -88,7 +87,7 @@ void MatchClient::OnMakeObserverMove(GameColor turnColor, const BoardMove& move)
     isAwaitingEcho_ = false;
     ++movesSeen_;
     LogMove(move);
-    board_.MakeObserverMove(turnColor, move);
+    board_.input().MakeObserverMove(turnColor, move);
     CheckTwoPieces();
     ScheduleMove();
 }

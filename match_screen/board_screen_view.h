@@ -7,7 +7,7 @@
 //   Board                      sized rows x columns places, centred
 //     Places                   vertical layout of the rows, top row first
 //       Row                    horizontal layout of its places, left place first
-//         Place_<row>_<col>    coloured square; tapping it calls Board::CheckPlaceForMove
+//         Place_<row>_<col>    coloured square; tapping it calls BoardInput::CheckPlaceForMove
 //     Pieces                   the pieces and markers, placed by their places' centres
 //       Piece_<kind>           the piece root, pieceSize square
 //         Background           the kind's background image, tinted by side

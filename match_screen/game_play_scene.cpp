@@ -58,7 +58,7 @@ class GamePlayMatch final : public SceneMatchLink,
           tasks_(1),
           ai_(gameData_, scheduler_, tasks_, TickSeed16()),
           squads_(ai_),
-          board_(gameData_) {
+          board_(gameData_, ClockSeed()) {
         const MultiplayerMode mode = gameData_.gamePlayParameters.multiplayerMode;
         // The referee runs here in the in-app modes.
         if (IsInAppServerMode(mode)) {
@@ -215,7 +215,7 @@ class GamePlayMatch final : public SceneMatchLink,
             });
         endpoints_.board.On<wire::board::MakeObserverMove>(
             [this](GameColor turn, int32_t sr, int32_t sc, int32_t tr, int32_t tc, int32_t random) {
-                board_.MakeObserverMove(turn, {{sr, sc}, {tr, tc}, random});
+                board_.input().MakeObserverMove(turn, {{sr, sc}, {tr, tc}, random});
             });
         endpoints_.ai.On<wire::ai::DoAIMoveLikeHuman>([this] { ai_.DoAIMoveLikeHuman(); });
         endpoints_.ai.On<wire::ai::DoRandomMove>(

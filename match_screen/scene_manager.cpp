@@ -43,7 +43,7 @@ SceneManager::SceneManager(ui::Node& root, ui::Vec2 canvasSize, Scheduler& sched
       rnd_(seed) {
     view_.Attach(board_);
     board_.SetMatchLink(this);
-    board_.SetColors(boardStyle.placeColors);
+    board_.input().SetColors(boardStyle.placeColors);
     view_.SetSelectionListener([this](const Place*) { SelectPieceType(); });
 
     nodes_.showOptions->OnClick([this] { ShowOptions(); });
@@ -104,7 +104,7 @@ void SceneManager::InitializeUI() {
     myColor = links_.match.myColor();
     vsAI = links_.match.vsAI();
     isShowPossibleMoves = gameData_.mainData.isShowPossibleMoves;
-    board_.SetShowPossibleMoves(isShowPossibleMoves);
+    board_.input().SetShowPossibleMoves(isShowPossibleMoves);
     // 7. Controls and the connection check.
     nodes_.buttonShowPieceInfo->active = false;
     nodes_.buttonResign->active = false;
@@ -205,7 +205,7 @@ void SceneManager::FadeBoard(float to, std::function<void()> then) {
 void SceneManager::SelectPieceType() {
     if (drawStatus != DrawStatus::Receiver)
         nodes_.buttonShowPieceInfo->active = true;
-    const Place* place = board_.selectedPlace();
+    const Place* place = board_.input().selectedPlace();
     const bool hasInfo = place && place->piece &&
                          !(place->piece->pieceType == PieceType::Spy && place->piece->isHiding);
     if (!hasInfo)
@@ -293,7 +293,7 @@ void SceneManager::RefreshTimeUI(int whiteMainTime, int whiteReserveTime, int bl
 // ---- Panels and options
 
 void SceneManager::ShowPieceInfo() {
-    const Place* place = board_.selectedPlace();
+    const Place* place = board_.input().selectedPlace();
     if (!place || !place->piece)
         return;
     const PieceType kind = place->piece->pieceType;

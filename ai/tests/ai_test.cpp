@@ -50,7 +50,7 @@ class AITest : public ::testing::Test {
     ManualClock clock;
     Scheduler scheduler{clock};
     TaskPool pool{1};
-    Board board{data};
+    Board board{data, Board::kNoTapsSeed};
     FakeMatch match;
     DateTime wallClock{1'700'000'000'000'000};
     std::unique_ptr<AI> ai;
@@ -157,9 +157,9 @@ TEST_F(AITest, SearchOnAWorkerThenDrawOfferThenThePause) {
     const int32_t expectedScore = ai->PositionValue(W) + 90;
     ai->DoAIMoveLikeHuman();
     EXPECT_TRUE(ai->IsSearching());
-    EXPECT_TRUE(board.isSearchRunning());
+    EXPECT_TRUE(board.input().isSearchRunning());
     WaitForSearch();
-    EXPECT_FALSE(board.isSearchRunning());
+    EXPECT_FALSE(board.input().isSearchRunning());
     EXPECT_EQ(ai->moveNumber, 7);
     EXPECT_GE(ai->waitingTimeMainThread, 1);  // a uniform draw from 1 to the move number
     EXPECT_LE(ai->waitingTimeMainThread, 6);

@@ -37,7 +37,7 @@ class PlayedGames : public ::testing::Test {
     ManualClock clock;
     Scheduler scheduler{clock};
     TaskPool pool{1};
-    Board board{data};
+    Board board{data, Board::kNoTapsSeed};
     testing::FakeMatch match;
     std::unique_ptr<AI> ai;
 };

@@ -58,7 +58,7 @@ class SearchDifferential : public ::testing::Test {
     ManualClock clock;
     Scheduler scheduler{clock};
     TaskPool pool{1};
-    Board board{data};
+    Board board{data, Board::kNoTapsSeed};
     FakeMatch match;
     std::unique_ptr<AI> ai;
 };

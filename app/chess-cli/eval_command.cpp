@@ -12,7 +12,7 @@ namespace chess::cli {
 int RunEval(const Context& context) {
     if (auto failed = CheckArgumentCount(context, *FindCommand("eval"), 2))
         return *failed;
-    Board board(context.gameData);
+    Board board(context.gameData, Board::kNoTapsSeed);
     if (auto error = LoadPosition(board, context.arguments[0]))
         return Fail(*error);
     const std::string& color = context.arguments[1];

@@ -8,7 +8,7 @@ namespace chess::cli {
 int RunLegal(const Context& context) {
     if (auto failed = CheckArgumentCount(context, *FindCommand("legal"), 3))
         return *failed;
-    Board board(context.gameData);
+    Board board(context.gameData, Board::kNoTapsSeed);
     if (auto error = LoadPosition(board, context.arguments[0]))
         return Fail(*error);
     const std::optional<int> row = ParseInt(context.arguments[1]);

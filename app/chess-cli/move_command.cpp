@@ -9,7 +9,7 @@ namespace chess::cli {
 int RunMove(const Context& context) {
     if (auto failed = CheckArgumentCount(context, *FindCommand("move"), 6))
         return *failed;
-    Board board(context.gameData);
+    Board board(context.gameData, Board::kNoTapsSeed);
     if (auto error = LoadPosition(board, context.arguments[0]))
         return Fail(*error);
     int numbers[5];

@@ -16,7 +16,7 @@ constexpr int kMaxDepth = 12;
 int RunPerft(const Context& context) {
     if (auto failed = CheckArgumentCount(context, *FindCommand("perft"), 2))
         return *failed;
-    Board board(context.gameData);
+    Board board(context.gameData, Board::kNoTapsSeed);
     if (auto error = LoadPosition(board, context.arguments[0]))
         return Fail(*error);
     const std::optional<int> depth = ParseInt(context.arguments[1]);

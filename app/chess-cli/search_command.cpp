@@ -19,7 +19,7 @@ constexpr int kMaxSearchCommandDepth = 8;
 int RunSearch(const Context& context) {
     if (auto failed = CheckArgumentCount(context, *FindCommand("search"), 2))
         return *failed;
-    Board board(context.gameData);
+    Board board(context.gameData, Board::kNoTapsSeed);
     if (auto error = LoadPosition(board, context.arguments[0]))
         return Fail(*error);
     const std::optional<int> depth = ParseInt(context.arguments[1]);

@@ -52,7 +52,7 @@ int RunSetup(const Context& context) {
     const auto black = ParseSquad(context.arguments[2]);
     if (!white || !black)
         return Fail("setup: a squad is a comma list of kinds 1 to 35");
-    Board board(context.gameData);
+    Board board(context.gameData, Board::kNoTapsSeed);
     if (!board.BothPlayersConnected(*white, *black, size->boardNumbersCount,
                                     size->boardSymbolsCount, GameColor::White))
         return Fail("setup: a squad is shorter than the home row");

@@ -12,6 +12,10 @@ class Assassin final : public Piece {
 
     void OnMoveMaked(bool _isPowerChanged) override { isPowerChanged = _isPowerChanged; }
     const Places& GetLegalPlacesToMove(Place& startPlace) override;
+    void SaveState(PlacePosition& entry) const override { entry.isPowerChanged = isPowerChanged; }
+    void RestoreState(const PlacePosition& entry) override {
+        isPowerChanged = entry.isPowerChanged;
+    }
 
     bool isPowerChanged = false;  // carried by the last OnMoveMaked
 };

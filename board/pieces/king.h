@@ -13,8 +13,9 @@ class King final : public PatternPiece<PieceType::King> {
         : PatternPiece(board, gameColor, pieceType) {}
 
     void Prepare() override;
-    // Run by the board when this King is removed.
-    void OnRemoved();
+    // The crown passes to a Prince, or the side loses.
+    void OnRemoved() override;
+    void SetRemovalReaction(bool isOn) override { isShouldExecuteOnRemove = isOn; }
 
     bool isShouldExecuteOnRemove = false;
 };

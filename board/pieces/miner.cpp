@@ -15,15 +15,15 @@ void Miner::GetLegalPlacesToMoveLikeMiner(int vectorNumber, int vectorSymbol,
         return;
     CheckPlaceForMove(startPlace, vectorNumber, vectorSymbol);
     // The tunnel starts at the direction itself, so its first step examines the neighbour
-    // again (an enemy there is listed twice).
-    const Place* last = possibleMoveTemp;
+    // again (an enemy there is listed twice). `last` is the place examined last.
+    const Place* last = PlaceByDifference(startPlace, vectorNumber, vectorSymbol);
     int dn = vectorNumber;
     int ds = vectorSymbol;
     while (last->piece) {
         if (last->piece->isHiding || IsOutOfRange(startPlace, dn, ds))
             return;
         CheckPlaceForMove(startPlace, dn, ds);
-        last = possibleMoveTemp;
+        last = PlaceByDifference(startPlace, dn, ds);
         dn += vectorNumber;
         ds += vectorSymbol;
     }

@@ -29,7 +29,6 @@ void Pawn::CheckPlaceForMovePawnSide(const Place& startPlace, int positionNumber
         return;
     Place* place =
         PlaceByDifference(startPlace, positionNumberDifference, positionSymbolDifference);
-    possibleMoveTemp = place;
     const Piece* occupant = place->piece;
     if (occupant && isCanEatPiece(*occupant) && occupant->pieceType != PieceType::Briber)
         AddPlace(place);

@@ -13,6 +13,8 @@ class Princess final : public Piece {
     void Prepare() override;
     const Places& GetLegalPlacesToMove(Place& startPlace) override;
     bool MakeMove(Place& startPlace, Place*& targetPlace, int randomParameter) override;
+    void SaveState(PlacePosition& entry) const override { entry.moveLength = moveLength; }
+    void RestoreState(const PlacePosition& entry) override { moveLength = entry.moveLength; }
 
     int moveLength = 1;  // a converted Princess keeps the converted one's value
 };

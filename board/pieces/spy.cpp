@@ -4,11 +4,23 @@
 
 namespace chess {
 
-void Spy::Initialize(GameColor _clientColor, const Place& place) {
-    clientColor = _clientColor;
+void Spy::OnCreated(const Place& place) {
+    clientColor = board().playerColor();
     positionNumber = place.positionNumber;
     positionSymbol = place.positionSymbol;
     isMoved = false;
+}
+
+void Spy::SaveState(PlacePosition& entry) const {
+    entry.isHiding = isHiding;
+    entry.isMoved = isMoved;
+}
+
+void Spy::RestoreState(const PlacePosition& entry) {
+    isHiding = entry.isHiding;
+    isMoved = entry.isMoved;
+    if (isHiding)
+        board().view().OnSpyAppearanceChanged(*this, hideAlpha, gameColor == clientColor);
 }
 
 bool Spy::MakeMove(Place& startPlace, Place*& targetPlace, int randomParameter) {

@@ -15,8 +15,10 @@ class Spy final : public PatternPiece<PieceType::Spy> {
     using PatternPiece::PatternPiece;
 
     // Right after creation: the local player's side and the Spy's place.
-    void Initialize(GameColor _clientColor, const Place& place);
+    void OnCreated(const Place& place) override;
     void OnMoveMaked(bool isPowerChanged) override;
+    void SaveState(PlacePosition& entry) const override;
+    void RestoreState(const PlacePosition& entry) override;
     bool MakeMove(Place& startPlace, Place*& targetPlace, int randomParameter) override;
 
     int positionNumber = 0;  // the Spy's own copy of its place

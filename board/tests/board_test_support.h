@@ -69,7 +69,6 @@ class TestBoard {
   public:
     explicit TestBoard(const std::string& text, GameColor playerColor = GameColor::White) {
         board.SetView(&view);
-        board.SetRandomSeed(7);
         Load(text, playerColor);
     }
 
@@ -90,7 +89,7 @@ class TestBoard {
     void Tap(int row, int column) { board.PlaceAt(row, column).OnClick(); }
 
     GameData gameData;
-    Board board{gameData};
+    Board board{gameData, 7};
     RecordingBoardView view;
 };
 

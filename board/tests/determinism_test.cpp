@@ -20,8 +20,8 @@ const std::vector<PieceType> kBlack = {General, Bomber,    Paratroopers, King,
 TEST(Determinism, SameMovesAndRandomParametersGiveTheSameBoard) {
     for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         GameData gameData;
-        Board mover(gameData);
-        Board observer(gameData);
+        Board mover(gameData, seed);
+        Board observer(gameData, seed);
         RecordingBoardView moverView;
         RecordingBoardView observerView;
         mover.SetView(&moverView);
@@ -42,7 +42,8 @@ TEST(Determinism, SameMovesAndRandomParametersGiveTheSameBoard) {
             const int tn = move.targetPlace->positionNumber, ts = move.targetPlace->positionSymbol;
             mover.SetTurnColor(Opposite(side));  // as the server's echo will say
             const MoveResult result = mover.MakeMove({{sn, ss}, {tn, ts}, randomParameter});
-            observer.MakeObserverMove(Opposite(side), {{sn, ss}, {tn, ts}, randomParameter});
+            observer.input().MakeObserverMove(Opposite(side),
+                                              {{sn, ss}, {tn, ts}, randomParameter});
             ASSERT_TRUE(result.isPlayed);
             ASSERT_EQ(PositionText(mover), PositionText(observer)) << "seed " << seed;
             side = result.lostColor != GameColor::Neither ? GameColor::Neither : Opposite(side);

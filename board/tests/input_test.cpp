@@ -11,7 +11,7 @@ class Input : public ::testing::Test {
   protected:
     Input() : b(Sparse({{0, 0, "W4"}, {0, 6, "W2"}, {7, 7, "B4"}, {3, 3, "W1"}, {2, 3, "W1"}})) {
         b.board.SetMatchLink(&link);
-        b.board.SetShowPossibleMoves(true);
+        b.board.input().SetShowPossibleMoves(true);
     }
     std::vector<std::pair<int, int>> Markers() const { return b.view.markers; }
 
@@ -19,30 +19,54 @@ class Input : public ::testing::Test {
     RecordingLink link;
 };
 
+// The randomParameters of tapped moves come from the seed the board was given, so two boards
+// with the same seed tapped alike send the same moves, and another seed sends others.
+TEST(InputSeed, TappedMovesDrawFromTheGivenSeed) {
+    auto tapped = [](uint64_t seed) {
+        GameData gameData;
+        Board board(gameData, seed);
+        RecordingLink link;
+        board.SetMatchLink(&link);
+        std::vector<int> draws;
+        for (int i = 0; i < 8; ++i) {
+            const std::string position = Sparse({{0, 0, "W4"}, {7, 7, "B4"}});
+            EXPECT_EQ(LoadPositionText(board, position), std::nullopt);
+            board.PlaceAt(0, 0).OnClick();
+            board.PlaceAt(5, 0).OnClick();
+        }
+        for (const auto& move : link.moves)
+            draws.push_back(move[4]);
+        EXPECT_EQ(draws.size(), 8u);
+        return draws;
+    };
+    EXPECT_EQ(tapped(11), tapped(11));
+    EXPECT_NE(tapped(11), tapped(12));
+}
+
 TEST_F(Input, OwnPieceIsChosenWithMarkers) {
     b.Tap(0, 6);
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::choosePlaceToTake);
-    EXPECT_EQ(b.board.startPlace(), &b.At(0, 6));
-    EXPECT_EQ(&b.board.legalPlacesToMove(), &b.At(0, 6).piece->possibleMoves());
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::choosePlaceToTake);
+    EXPECT_EQ(b.board.input().startPlace(), &b.At(0, 6));
+    EXPECT_EQ(&b.board.input().legalPlacesToMove(), &b.At(0, 6).piece->possibleMoves());
     EXPECT_EQ(Markers(), (std::vector<std::pair<int, int>>{{2, 7}, {2, 5}, {1, 4}}));
-    EXPECT_EQ(b.view.colorOf.at({0, 6}), b.board.colors().placeTurnColor);
+    EXPECT_EQ(b.view.colorOf.at({0, 6}), b.board.input().colors().placeTurnColor);
 }
 
 TEST_F(Input, AnotherOwnPieceIsChosenInstead) {
     b.Tap(0, 6);
     b.Tap(0, 0);
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::choosePlaceToTake);
-    EXPECT_EQ(b.board.startPlace(), &b.At(0, 0));
-    EXPECT_EQ(b.view.colorOf.at({0, 6}), b.board.colors().placeWhite);  // repainted
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::choosePlaceToTake);
+    EXPECT_EQ(b.board.input().startPlace(), &b.At(0, 0));
+    EXPECT_EQ(b.view.colorOf.at({0, 6}), b.board.input().colors().placeWhite);  // repainted
     b.Tap(0, 6);
-    EXPECT_EQ(b.board.startPlace(), &b.At(0, 6));
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::choosePlaceToTake);
+    EXPECT_EQ(b.board.input().startPlace(), &b.At(0, 6));
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::choosePlaceToTake);
     EXPECT_TRUE(link.moves.empty());
 }
 
 TEST_F(Input, OpponentsPieceOnlyShowsItsPlaces) {
     b.Tap(7, 7);
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::chooseFigureToMove);
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::chooseFigureToMove);
     EXPECT_EQ(Markers().size(), 14u);
     b.Tap(6, 7);  // one of its places: nothing is played
     EXPECT_TRUE(link.moves.empty());
@@ -51,11 +75,11 @@ TEST_F(Input, OpponentsPieceOnlyShowsItsPlaces) {
 
 TEST_F(Input, EmptyPlaceOrPieceWithoutPlacesOnlySelects) {
     b.Tap(4, 4);
-    EXPECT_EQ(b.board.selectedPlace(), &b.At(4, 4));
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::chooseFigureToMove);
+    EXPECT_EQ(b.board.input().selectedPlace(), &b.At(4, 4));
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::chooseFigureToMove);
     b.Tap(2, 3);  // the pawn on [2, 3] is blocked by its own pawn
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::chooseFigureToMove);
-    EXPECT_EQ(b.board.startPlace(), nullptr);
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::chooseFigureToMove);
+    EXPECT_EQ(b.board.input().startPlace(), nullptr);
 }
 
 TEST_F(Input, LegalPlaceOnOwnTurnPlaysAndSends) {
@@ -69,13 +93,13 @@ TEST_F(Input, LegalPlaceOnOwnTurnPlaysAndSends) {
               (std::array<int, 4>{0, 0, 5, 0}));
     EXPECT_GE(link.moves[0][4], 0);
     EXPECT_LE(link.moves[0][4], 99);
-    EXPECT_TRUE(b.board.isMoveDone());
-    EXPECT_EQ(b.board.selectedPlace(), nullptr);
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::chooseFigureToMove);
+    EXPECT_TRUE(b.board.input().isMoveDone());
+    EXPECT_EQ(b.board.input().selectedPlace(), nullptr);
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::chooseFigureToMove);
     EXPECT_TRUE(Markers().empty());
     // The server's echo of the own move is only acknowledged.
-    b.board.MakeObserverMove(GameColor::Black, {{0, 0}, {5, 0}, link.moves[0][4]});
-    EXPECT_FALSE(b.board.isMoveDone());
+    b.board.input().MakeObserverMove(GameColor::Black, {{0, 0}, {5, 0}, link.moves[0][4]});
+    EXPECT_FALSE(b.board.input().isMoveDone());
     EXPECT_EQ(b.board.turnColor(), GameColor::Black);
     EXPECT_EQ(b.At(5, 0).piece->pieceType, PieceType::Rook);
 }
@@ -86,21 +110,21 @@ TEST_F(Input, LegalPlaceOnOpponentsTurnDropsTheChoice) {
     b.Tap(5, 0);
     EXPECT_TRUE(link.moves.empty());
     EXPECT_EQ(b.At(0, 0).piece->pieceType, PieceType::Rook);
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::chooseFigureToMove);
-    EXPECT_EQ(b.board.selectedPlace(), &b.At(5, 0));
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::chooseFigureToMove);
+    EXPECT_EQ(b.board.input().selectedPlace(), &b.At(5, 0));
 }
 
 TEST_F(Input, PlaceNotLegalDropsTheChoice) {
     b.Tap(0, 0);
     b.Tap(6, 6);
     EXPECT_TRUE(link.moves.empty());
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::chooseFigureToMove);
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::chooseFigureToMove);
 }
 
 TEST_F(Input, WithTheOptionOffNoMarkerButMovesWork) {
-    b.board.SetShowPossibleMoves(false);
+    b.board.input().SetShowPossibleMoves(false);
     b.Tap(0, 0);
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::choosePlaceToTake);
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::choosePlaceToTake);
     b.Tap(1, 0);
     EXPECT_EQ(link.moves.size(), 1u);
     EXPECT_TRUE(b.view.LinesStartingWith("marker").empty());
@@ -109,23 +133,23 @@ TEST_F(Input, WithTheOptionOffNoMarkerButMovesWork) {
 TEST_F(Input, OpponentsMoveRefreshesTheSelection) {
     b.Tap(0, 0);  // the Rook's column is open up to [7, 0]
     b.board.SetTurnColor(GameColor::Black);
-    b.board.MakeObserverMove(GameColor::White, {{7, 7}, {7, 0}, 0});
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::choosePlaceToTake);
+    b.board.input().MakeObserverMove(GameColor::White, {{7, 7}, {7, 0}, 0});
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::choosePlaceToTake);
     EXPECT_EQ(b.Legal(0, 0),
               "[1, 0] [2, 0] [3, 0] [4, 0] [5, 0] [6, 0] [7, 0] [0, 1] [0, 2] "
               "[0, 3] [0, 4] [0, 5]");
-    EXPECT_EQ(b.board.legalPlacesToMove().size(), 12u);
+    EXPECT_EQ(b.board.input().legalPlacesToMove().size(), 12u);
     EXPECT_EQ(Markers().size(), 12u);
 }
 
 TEST_F(Input, TapsAreIgnoredWhileASearchRuns) {
-    b.board.SetSearchRunning(true);
+    b.board.input().SetSearchRunning(true);
     b.Tap(0, 0);
-    EXPECT_EQ(b.board.selectedPlace(), nullptr);
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::chooseFigureToMove);
-    b.board.SetSearchRunning(false);
+    EXPECT_EQ(b.board.input().selectedPlace(), nullptr);
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::chooseFigureToMove);
+    b.board.input().SetSearchRunning(false);
     b.Tap(0, 0);
-    EXPECT_EQ(b.board.clickRegime(), ClickRegime::choosePlaceToTake);
+    EXPECT_EQ(b.board.input().clickRegime(), ClickRegime::choosePlaceToTake);
 }
 
 TEST_F(Input, TheSideToMoveCanLiveWithTheMatch) {
@@ -138,7 +162,7 @@ TEST_F(Input, TheSideToMoveCanLiveWithTheMatch) {
     b.Tap(0, 0);
     b.Tap(5, 0);
     EXPECT_EQ(link.moves.size(), 1u);
-    b.board.MakeObserverMove(GameColor::Black, {{0, 0}, {5, 0}, 0});
+    b.board.input().MakeObserverMove(GameColor::Black, {{0, 0}, {5, 0}, 0});
     EXPECT_EQ(managersTurnColor, GameColor::Black);
 }
 
@@ -146,19 +170,20 @@ TEST(LastMove, HighlightsTheReachedPlaceAndSkipsSpies) {
     TestBoard b(Sparse({{0, 1, "W9"}, {0, 7, "W11"}, {7, 7, "B4"}}));
     b.board.SetTurnColor(GameColor::Black);
     // A MadKnight tapped to [2, 2] lands on [1, 3] (47 mod 3 = 2) and that place is lit.
-    b.board.MakeObserverMove(GameColor::Black, {{0, 1}, {2, 2}, 47});
-    ASSERT_EQ(b.board.lastTurnPlaces().size(), 2u);
-    EXPECT_EQ(b.board.lastTurnPlaces()[0], &b.At(0, 1));
-    EXPECT_EQ(b.board.lastTurnPlaces()[1], &b.At(1, 3));
+    b.board.input().MakeObserverMove(GameColor::Black, {{0, 1}, {2, 2}, 47});
+    ASSERT_EQ(b.board.input().lastTurnPlaces().size(), 2u);
+    EXPECT_EQ(b.board.input().lastTurnPlaces()[0], &b.At(0, 1));
+    EXPECT_EQ(b.board.input().lastTurnPlaces()[1], &b.At(1, 3));
     const Color lastOnBlack = b.view.colorOf.at({0, 1});
-    EXPECT_NE(lastOnBlack, b.board.colors().placeBlack);
-    EXPECT_NE(b.view.colorOf.at({1, 3}), b.board.colors().placeWhite);
-    EXPECT_EQ(b.view.colorOf.at({2, 2}), b.board.colors().placeWhite);
+    EXPECT_NE(lastOnBlack, b.board.input().colors().placeBlack);
+    EXPECT_NE(b.view.colorOf.at({1, 3}), b.board.input().colors().placeWhite);
+    EXPECT_EQ(b.view.colorOf.at({2, 2}), b.board.input().colors().placeWhite);
     // A Spy's move removes the highlight and leaves none of its own.
-    b.board.MakeObserverMove(GameColor::White, {{0, 7}, {1, 7}, 0});
-    EXPECT_TRUE(b.board.lastTurnPlaces().empty());
+    b.board.input().MakeObserverMove(GameColor::White, {{0, 7}, {1, 7}, 0});
+    EXPECT_TRUE(b.board.input().lastTurnPlaces().empty());
     for (auto place : {std::pair{0, 1}, {1, 3}, {0, 7}, {1, 7}})
-        EXPECT_EQ(b.view.colorOf.at(place), b.board.BaseColor(b.At(place.first, place.second)));
+        EXPECT_EQ(b.view.colorOf.at(place),
+                  b.board.input().BaseColor(b.At(place.first, place.second)));
 }
 
 TEST(LastMove, ColoursMixTheTurnColour) {
@@ -168,7 +193,7 @@ TEST(LastMove, ColoursMixTheTurnColour) {
     colors.placeBlack = {0, 0, 0, 1};
     colors.placeTurnColor = {1, 0, 0, 1};
     colors.turnColorAlpha = 0.25f;
-    b.board.SetColors(colors);
+    b.board.input().SetColors(colors);
     b.board.MakeMove({{0, 0}, {0, 1}, 0});
     EXPECT_EQ(b.view.colorOf.at({0, 0}), (Color{1, 0.75f, 0.75f, 1}));
     EXPECT_EQ(b.view.colorOf.at({0, 1}), (Color{0.25f, 0, 0, 1}));

@@ -34,7 +34,7 @@ TEST(RandomGames, BoardStaysConsistent) {
     for (uint64_t seed = 1; seed <= 12; ++seed) {
         Random random(seed);
         GameData gameData;
-        Board board(gameData);
+        Board board(gameData, seed);
         ASSERT_TRUE(board.BothPlayersConnected(RandomSquad(random), RandomSquad(random), 8, 8,
                                                GameColor::White));
         GameColor side = GameColor::White;
@@ -54,7 +54,7 @@ TEST(RandomGames, BoardStaysConsistent) {
             ASSERT_TRUE(result.isPlayed);
             ExpectConsistent(board);
             const std::string text = PositionText(board);
-            Board reread(gameData);
+            Board reread(gameData, Board::kNoTapsSeed);
             ASSERT_EQ(LoadPositionText(reread, text), std::nullopt) << text;
             EXPECT_EQ(PositionText(reread), text);
             side = board.turnColor();

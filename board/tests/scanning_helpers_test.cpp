@@ -32,7 +32,6 @@ class Probe final : public Piece {
         CheckDirectionForPeaceMoves(vn, vs, start, length);
         return Written();
     }
-    Place* temp() const { return possibleMoveTemp; }
 
   private:
     std::string Written() const {
@@ -43,15 +42,12 @@ class Probe final : public Piece {
     }
 };
 
-TEST(ScanningHelpers, StepOffTheBoardAddsNothingAndKeepsTheScratchPlace) {
+TEST(ScanningHelpers, StepOffTheBoardAddsNothing) {
     TestBoard b(Sparse({{1, 1, "B1"}}));
     Probe probe(b.board);
     EXPECT_EQ(probe.Step(b.At(0, 0), 1, 1), "[1, 1]");
-    EXPECT_EQ(probe.temp(), &b.At(1, 1));
     EXPECT_EQ(probe.Step(b.At(0, 0), -1, 0), "");
-    EXPECT_EQ(probe.temp(), &b.At(1, 1));
     EXPECT_EQ(probe.Step(b.At(0, 0), 0, 8), "");
-    EXPECT_EQ(probe.temp(), &b.At(1, 1));
 }
 
 TEST(ScanningHelpers, LengthZeroOrOneIsOneStep) {

@@ -19,7 +19,7 @@ const char* kClassicStart =
 struct SetUpBoard {
     SetUpBoard() { board.SetView(&view); }
     GameData gameData;
-    Board board{gameData};
+    Board board{gameData, Board::kNoTapsSeed};
     RecordingBoardView view;
 };
 
@@ -82,9 +82,9 @@ TEST(SetUp, PlacesArePaintedByColour) {
     ASSERT_TRUE(b.board.BothPlayersConnected(kClassicSquad, kClassicSquad, 8, 8, GameColor::White));
     EXPECT_TRUE(b.board.PlaceAt(0, 0).IsWhite());
     EXPECT_FALSE(b.board.PlaceAt(0, 1).IsWhite());
-    EXPECT_EQ(b.view.colorOf.at({0, 0}), b.board.colors().placeWhite);
-    EXPECT_EQ(b.view.colorOf.at({0, 1}), b.board.colors().placeBlack);
-    EXPECT_EQ(b.view.colorOf.at({7, 7}), b.board.colors().placeWhite);
+    EXPECT_EQ(b.view.colorOf.at({0, 0}), b.board.input().colors().placeWhite);
+    EXPECT_EQ(b.view.colorOf.at({0, 1}), b.board.input().colors().placeBlack);
+    EXPECT_EQ(b.view.colorOf.at({7, 7}), b.board.input().colors().placeWhite);
 }
 
 TEST(SetUp, RefusesShortSquadsAndImpossibleSizesLeavingTheBoard) {

@@ -22,7 +22,6 @@ struct ViewFixture : testing::ScreenFixture {
     explicit ViewFixture(ui::Vec2 canvas = {540, 960})
         : view(ui.Root(), tweens, gameData, BoardScreenStyle{}, canvas) {
         view.Attach(board);
-        board.SetRandomSeed(3);
     }
     void Load(const std::string& text, GameColor playerColor = GameColor::White) {
         ASSERT_TRUE(board.LoadPosition(ParseOrFail(text), playerColor));
@@ -41,7 +40,7 @@ struct ViewFixture : testing::ScreenFixture {
         return count;
     }
 
-    Board board{gameData};
+    Board board{gameData, 3};
     BoardScreenView view;
 };
 
@@ -182,10 +181,10 @@ TEST(BoardScreenViewTest, TapsReachTheBoardAndMarkersLieAboveThePieces) {
     });
     // A tap on the Rook's picture lands on its place below it.
     f.ui.Tap(f.view.PlaceNode(0, 0)->WorldRect().Center());
-    EXPECT_EQ(f.board.clickRegime(), ClickRegime::choosePlaceToTake);
+    EXPECT_EQ(f.board.input().clickRegime(), ClickRegime::choosePlaceToTake);
     ASSERT_EQ(selected, &f.board.PlaceAt(0, 0));
     EXPECT_EQ(f.view.PlaceNode(0, 0)->color, ToUiColor(BoardColors{}.placeTurnColor));
-    EXPECT_EQ(f.Markers(), f.board.legalPlacesToMove().size());
+    EXPECT_EQ(f.Markers(), f.board.input().legalPlacesToMove().size());
     // Markers come after every piece, so they are drawn over them.
     ui::Node& pieces = f.view.PiecesNode();
     EXPECT_EQ(pieces.Child(pieces.ChildCount() - 1).name, "Marker");

@@ -140,7 +140,7 @@ struct SceneFixture : ScreenFixture {
     void Settle() { Advance(1); }
     const MatchScreenNodes& N() const { return manager->Nodes(); }
 
-    Board board{gameData};
+    Board board{gameData, 5};
     FakeMatch match;
     FakeAI ai;
     FakeBackend backend;

@@ -18,6 +18,10 @@ double Random::Uniform01() {
     return dist(engine_);
 }
 
+uint64_t ClockSeed() {
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 uint64_t TickSeed16() {
     using namespace std::chrono;
     const auto now = system_clock::now();

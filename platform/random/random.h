@@ -24,6 +24,9 @@ class Random {
     std::mt19937_64 engine_;
 };
 
+// The steady clock's count: a program's seed where no draw needs to repeat.
+uint64_t ClockSeed();
+
 // The low 16 bits of the current local time counted in 100-nanosecond ticks: the seed the
 // squad shuffle uses, so two shuffles in the same tick come out alike.
 uint64_t TickSeed16();
