@@ -32,8 +32,7 @@ int32_t Searcher::OnePlyAboveLeaves(const SearchPosition& position, int32_t alph
             continue;
         const int32_t leaving = evaluation_.Term(mover, from);
         GeneratePieceMoves(position, from, [&](Square to) {
-            const int64_t gain = sign * (evaluation_.Term(mover, to) - leaving -
-                                         evaluation_.Term(position.at(to), to));
+            const int64_t gain = MoveGain(position, mover, leaving, to, sign);
             if (!anyMove || gain > bestGain)
                 bestGain = gain;
             anyMove = true;
@@ -51,12 +50,8 @@ void Searcher::OrderMoves(const SearchPosition& position, Side side, Ply& ply) c
     // Best evaluation gain first: captures of valuable pieces, then positional gains.
     const int32_t sign = side == kWhite ? 1 : -1;
     MoveList& list = ply.list;
-    for (int i = 0; i < list.count; ++i) {
-        const Move m = list.moves[i];
-        const Code mover = position.at(m.from);
-        ply.keys[i] = sign * (evaluation_.Term(mover, m.to) - evaluation_.Term(mover, m.from) -
-                              evaluation_.Term(position.at(m.to), m.to));
-    }
+    for (int i = 0; i < list.count; ++i)
+        ply.keys[i] = MoveGain(position, list.moves[i], sign);
     for (int i = 1; i < list.count; ++i) {
         const Move m = list.moves[i];
         const int32_t key = ply.keys[i];
@@ -129,12 +124,8 @@ SearchResult Searcher::SearchBestMoves(SearchPosition& position, Side side, int 
     std::vector<int> order(moves.size());
     std::iota(order.begin(), order.end(), 0);
     std::vector<int32_t> gains(moves.size());
-    for (size_t i = 0; i < moves.size(); ++i) {
-        const Code mover = position.at(moves[i].from);
-        gains[i] =
-            sign * (evaluation_.Term(mover, moves[i].to) - evaluation_.Term(mover, moves[i].from) -
-                    evaluation_.Term(position.at(moves[i].to), moves[i].to));
-    }
+    for (size_t i = 0; i < moves.size(); ++i)
+        gains[i] = MoveGain(position, moves[i], sign);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return gains[a] > gains[b]; });
 
     // Step 3. Each move's exact value when it can reach the best score so far.

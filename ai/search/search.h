@@ -67,6 +67,18 @@ class Searcher {
 
     int32_t OnePlyAboveLeaves(const SearchPosition& position, int32_t alpha, int32_t beta,
                               Side side);
+    // What a move of `mover` to `to` changes in its side's evaluation (sign: +1 for White, -1
+    // for Black): its term on the target less `leaving`, its term where it stood, less the term
+    // of the piece it takes. The caller passes `leaving` so a loop over one mover reads it once.
+    int32_t MoveGain(const SearchPosition& position, Code mover, int32_t leaving, Square to,
+                     int32_t sign) const {
+        return sign *
+               (evaluation_.Term(mover, to) - leaving - evaluation_.Term(position.at(to), to));
+    }
+    int32_t MoveGain(const SearchPosition& position, Move move, int32_t sign) const {
+        const Code mover = position.at(move.from);
+        return MoveGain(position, mover, evaluation_.Term(mover, move.from), move.to, sign);
+    }
     void OrderMoves(const SearchPosition& position, Side side, Ply& ply) const;
 
     const Evaluation& evaluation_;
