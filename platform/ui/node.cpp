@@ -62,10 +62,8 @@ void Node::SetSiblingIndex(size_t index) {
     if (parent_ == nullptr)
         return;
     auto& list = parent_->children_;
-    const size_t from = SiblingIndex();
     index = std::min(index, list.size() - 1);
-    auto self = std::move(list[from]);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+    auto self = DetachFromParent();
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
 }
 
@@ -81,14 +79,18 @@ void Node::SetParent(Node& newParent, bool keepWorldPosition) {
         if (n == this)
             return;  // a node cannot go under its own subtree
     const Vec2 world = keepWorldPosition ? WorldPosition() : Vec2{};
-    auto& list = parent_->children_;
-    const size_t from = SiblingIndex();
-    auto self = std::move(list[from]);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
-    newParent.children_.push_back(std::move(self));
+    newParent.children_.push_back(DetachFromParent());
     parent_ = &newParent;
     if (keepWorldPosition)
         SetWorldPosition(world);
+}
+
+std::unique_ptr<Node> Node::DetachFromParent() {
+    auto& list = parent_->children_;
+    const auto at = list.begin() + static_cast<std::ptrdiff_t>(SiblingIndex());
+    auto self = std::move(*at);
+    list.erase(at);
+    return self;
 }
 
 void Node::MarkDestroyed() {
@@ -102,10 +104,7 @@ void Node::Destroy() {
     if (destroyed_ || parent_ == nullptr)
         return;  // the root lives as long as the Ui
     MarkDestroyed();
-    auto& list = parent_->children_;
-    const size_t from = SiblingIndex();
-    auto self = std::move(list[from]);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+    auto self = DetachFromParent();
     parent_ = nullptr;
     ui_->Bury(std::move(self));
 }

@@ -136,6 +136,9 @@ class Node : public NodeData {
     friend class Ui;
     friend class LayoutPass;
     void MarkDestroyed();
+    // Takes this node out of its parent's children and hands over the ownership; the node
+    // still names its parent. Only for a node that has one.
+    std::unique_ptr<Node> DetachFromParent();
 
     Ui* ui_;
     Node* parent_ = nullptr;
