@@ -18,6 +18,31 @@ constexpr double kBoardFadeInDelay = 0.1;
 // A side whose sum falls below this has lost its King.
 constexpr int kNoKingPower = -1000;
 
+struct SidePowers {
+    int white = 0;
+    int black = 0;
+    int pieces = 0;  // on the board, both sides
+};
+
+// Both powers count the King alike: each side starts at minus kingValue and every piece adds
+// to its side kingValue for a King and its kind's value otherwise, so with one King per side
+// the King counts nothing. The start power takes the shown King value; the current power the
+// King's table value, so that a side without a King falls below kNoKingPower.
+template <typename ValueOf>
+SidePowers CountSidePowers(const Board& board, int kingValue, ValueOf valueOf) {
+    SidePowers powers{-kingValue, -kingValue, 0};
+    for (const Place& place : board.Places()) {
+        const Piece* piece = place.piece;
+        if (!piece)
+            continue;
+        ++powers.pieces;
+        const int value =
+            piece->pieceType == PieceType::King ? kingValue : valueOf(piece->pieceType);
+        (piece->gameColor == GameColor::White ? powers.white : powers.black) += value;
+    }
+    return powers;
+}
+
 }  // namespace
 
 std::string ClockText(int seconds) {
@@ -153,18 +178,11 @@ void SceneManager::InitializeUI() {
 
     // 9. Start powers.
     if (IsTutorialPassed() || stage == TutorialStage::Stage8x8) {
-        const int kingValue = gameData_.allPieceTypeParameters.visualKingValue;
-        int white = -kingValue, black = -kingValue;
-        for (const Place& place : board_.Places()) {
-            if (!place.piece)
-                continue;
-            const int value = place.piece->pieceType == PieceType::King
-                                  ? kingValue
-                                  : PieceValue(place.piece->pieceType);
-            (place.piece->gameColor == GameColor::White ? white : black) += value;
-        }
-        mySquadStartPower = myColor == GameColor::White ? white : black;
-        opponentStartPower = myColor == GameColor::White ? black : white;
+        const SidePowers start =
+            CountSidePowers(board_, gameData_.allPieceTypeParameters.visualKingValue,
+                            [this](PieceType kind) { return PieceValue(kind); });
+        mySquadStartPower = myColor == GameColor::White ? start.white : start.black;
+        opponentStartPower = myColor == GameColor::White ? start.black : start.white;
         nodes_.mySquadPower->SetText(std::to_string(mySquadStartPower) + "/" +
                                      std::to_string(mySquadStartPower));
         nodes_.opponentSquadPower->SetText(std::to_string(opponentStartPower) + "/" +
@@ -226,25 +244,17 @@ void SceneManager::MakeMoveUI(bool isPowerChanged) {
         links_.device.PlaySound(
             kSoundMoves[rnd_.Range(0, static_cast<int>(std::size(kSoundMoves)))]);
     // 3. Current powers.
-    const int kingValue = PieceValue(PieceType::King);
-    int white = -kingValue, black = -kingValue;
-    int pieces = 0;
-    for (const Place& place : board_.Places()) {
-        if (!place.piece)
-            continue;
-        ++pieces;
-        (place.piece->gameColor == GameColor::White ? white : black) +=
-            PieceValue(place.piece->pieceType);
-    }
-    if (white < kNoKingPower || black < kNoKingPower)
+    const SidePowers now = CountSidePowers(board_, PieceValue(PieceType::King),
+                                           [this](PieceType kind) { return PieceValue(kind); });
+    if (now.white < kNoKingPower || now.black < kNoKingPower)
         return;
-    const int mine = myColor == GameColor::White ? white : black;
-    const int theirs = myColor == GameColor::White ? black : white;
+    const int mine = myColor == GameColor::White ? now.white : now.black;
+    const int theirs = myColor == GameColor::White ? now.black : now.white;
     nodes_.mySquadPower->SetText(std::to_string(mine) + "/" + std::to_string(mySquadStartPower));
     nodes_.opponentSquadPower->SetText(std::to_string(theirs) + "/" +
                                        std::to_string(opponentStartPower));
     // 4. Two bare Kings are a draw.
-    if (pieces == 2 && IsTutorialPassed())
+    if (now.pieces == 2 && IsTutorialPassed())
         links_.match.GameEnd(GameColor::Neither, GameEndReason::Draw, WhitePositionValue());
 }
 

@@ -123,6 +123,31 @@ TEST(SceneManagerTest, MovesGiveFeedbackAndUpdateThePowers) {
     EXPECT_TRUE(f.match.gameEnds.empty());
 }
 
+// The start power counts a King with the shown King value and the current power with the
+// King's table value; with one King per side both count it as nothing, so a quiet move leaves
+// every label at its start, whatever the two values and whatever else stands (an ExtraKing
+// counts its own value in both).
+TEST(SceneManagerTest, StartAndCurrentPowersCountTheKingAlike) {
+    struct Case {
+        int visualKingValue;
+        std::string position;
+    };
+    for (const Case& c :
+         {Case{10000, KingsAndPieces()}, Case{3, KingsAndPieces()},
+          Case{0, Sparse({{0, 4, "W6"}, {7, 4, "B6"}, {0, 1, "W15"}, {6, 6, "B4"}})},
+          Case{777, Sparse({{0, 4, "W6"}, {7, 4, "B6"}, {6, 1, "B15"}})}}) {
+        SceneFixture f;
+        f.gameData.allPieceTypeParameters.visualKingValue = c.visualKingValue;
+        f.Load(c.position);
+        const std::string mine = f.N().mySquadPower->DisplayedText();
+        const std::string theirs = f.N().opponentSquadPower->DisplayedText();
+        f.board.MakeMove({{0, 4}, {1, 4}, 0});  // a quiet step of the White King
+        EXPECT_EQ(f.N().mySquadPower->DisplayedText(), mine) << c.visualKingValue;
+        EXPECT_EQ(f.N().opponentSquadPower->DisplayedText(), theirs) << c.visualKingValue;
+        EXPECT_NE(mine.find('/'), std::string::npos);
+    }
+}
+
 TEST(SceneManagerTest, TwoBareKingsAskForADrawInARegularMatchOnly) {
     struct Case {
         TutorialStage stage;
