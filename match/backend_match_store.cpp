@@ -48,7 +48,7 @@ void BackendMatchStore::GetStoredPlayerRecord(
     OnError onError) {
     if (!HasAccount(accountId, onError))
         return;
-    // The statistics first, then the progress text; both answers arrive in request order.
+    // The statistics first, then the saved texts; both answers arrive in request order.
     auto record = std::make_shared<StoredPlayerRecord>();
     auto failed = std::make_shared<bool>(false);
     client_.ServerGetPlayerStatistics(
@@ -62,12 +62,18 @@ void BackendMatchStore::GetStoredPlayerRecord(
                 onError(error);
         });
     client_.ServerGetUserData(
-        accountId, {"ProgressData"},
+        accountId, {"ProgressData", "PiecesInSquad", "PiecesInStock"},
         [record, failed, onSuccess](const BackendClient::UserDataMap& data) {
             if (*failed)
                 return;
-            if (const auto found = data.find("ProgressData"); found != data.end())
-                record->progressData = found->second;
+            auto text = [&data](const char* key) -> std::optional<std::string> {
+                if (const auto found = data.find(key); found != data.end())
+                    return found->second;
+                return std::nullopt;
+            };
+            record->progressData = text("ProgressData");
+            record->piecesInSquad = text("PiecesInSquad");
+            record->piecesInStock = text("PiecesInStock");
             if (onSuccess)
                 onSuccess(*record);
         },

@@ -13,10 +13,13 @@
 
 namespace chess {
 
-// What the backend keeps of a player's rating: the statistics and the progress text.
+// What the backend keeps of a player that a match relies on: the rating statistics, the
+// progress text and the squad and stock texts.
 struct StoredPlayerRecord {
-    std::vector<StatisticValue> statistics;   // "Rate", "Wins", "Losses" where present
-    std::optional<std::string> progressData;  // the "ProgressData" text, if stored
+    std::vector<StatisticValue> statistics;    // "Rate", "Wins", "Losses" where present
+    std::optional<std::string> progressData;   // the "ProgressData" text, if stored
+    std::optional<std::string> piecesInSquad;  // the "PiecesInSquad" text, if stored
+    std::optional<std::string> piecesInStock;  // the "PiecesInStock" text, if stored
 };
 
 class MatchBackend {

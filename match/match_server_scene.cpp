@@ -7,8 +7,12 @@ MatchServerScene::MatchServerScene(GameData& gameData, Scheduler& scheduler,
                                    const MatchServerSceneSettings& settings)
     : network_(network),
       endpoints_(wire::AddSceneEndpoints(network)),
-      // An account that stored nothing yet counts with a new account's record.
-      admission_(backend, NewPlayerRecord{gameData.newPlayerProgressData, gameData.startRate}),
+      // An account that stored nothing yet counts with a new account's record and squad; a
+      // hosted server checks squads by its own balance values.
+      admission_(backend,
+                 NewPlayerRecord{gameData.newPlayerProgressData, gameData.startRate,
+                                 gameData.newPlayerSquad, gameData.newPlayerStock},
+                 &gameData),
       host_(endpoints_, Player::Link(network), [this] { quit_ = true; }),
       manager_(gameData, scheduler, host_, backend, settings.mainTime, settings.reserveTime),
       gate_(scheduler, network, settings.gate,

@@ -1,6 +1,10 @@
 #include "match/player_admission.h"
 
+#include "ai/squad.h"
+#include "data/pieces_amount_text.h"
 #include "data/progress_text.h"
+#include "match/player.h"
+#include "match/squad_check.h"
 #include "platform/log/log.h"
 
 namespace chess {
@@ -43,6 +47,35 @@ std::optional<GameEndPlayerInfo> RebuildPlayerRecord(
     return record;
 }
 
+std::optional<std::string> ApplyStoredSquad(MatchPlayer& player, const StoredPlayerRecord& stored,
+                                            const std::optional<NewPlayerRecord>& newPlayer,
+                                            const GameData& balance) {
+    auto amount = [&newPlayer](
+                      const std::optional<std::string>& text,
+                      PiecesAmount NewPlayerRecord::*fallback) -> std::optional<PiecesAmount> {
+        if (text)
+            return ReadPiecesAmountText(*text);
+        if (newPlayer)
+            return (*newPlayer).*fallback;
+        return std::nullopt;
+    };
+    const std::optional<PiecesAmount> squad = amount(stored.piecesInSquad, &NewPlayerRecord::squad);
+    const std::optional<PiecesAmount> stock = amount(stored.piecesInStock, &NewPlayerRecord::stock);
+    if (!squad || !stock)
+        return "no readable stored squad and stock";
+    if (auto reason = CheckAnnouncedSquad(player.squad, *squad))
+        return reason;
+    const BoardFormatParameters* full =
+        balance.allBoardFormatParameters.boardFormatParameters.get(BoardFormat::_8x8);
+    const int squadSize = full ? full->boardSymbolsCount : 0;
+    if (auto reason = CheckSquadRules(*squad, *stock, balance.allPieceTypeParameters, squadSize))
+        return reason;
+    player.stock = Player::SquadAsList(*stock);
+    player.squadPower = SquadPower(balance.allPieceTypeParameters, player.squad);
+    player.rateLimit = balance.gamePlayParameters.rateLimit;
+    return std::nullopt;
+}
+
 void PlayerAdmission::Admit(MatchPlayer player,
                             std::function<void(std::optional<MatchPlayer>)> done) {
     if (!backend_) {
@@ -59,6 +92,7 @@ void PlayerAdmission::Admit(MatchPlayer player,
     std::weak_ptr<bool> alive = alive_;
     MatchBackend* backend = backend_;
     const std::optional<NewPlayerRecord> newPlayer = newPlayer_;
+    const GameData* balance = balance_;
     auto fail = [alive, player, done](const BackendError& error) {
         if (alive.expired() || !*alive.lock())
             return;
@@ -68,7 +102,8 @@ void PlayerAdmission::Admit(MatchPlayer player,
     };
     backend_->IsSessionMember(
         sessionId, accountId,
-        [alive, backend, newPlayer, player, done, fail, accountId, sessionId](bool member) mutable {
+        [alive, backend, newPlayer, balance, player, done, fail, accountId,
+         sessionId](bool member) mutable {
             if (alive.expired() || !*alive.lock())
                 return;
             if (!member) {
@@ -78,7 +113,7 @@ void PlayerAdmission::Admit(MatchPlayer player,
             }
             backend->GetStoredPlayerRecord(
                 accountId,
-                [alive, newPlayer, player, done,
+                [alive, newPlayer, balance, player, done,
                  accountId](const StoredPlayerRecord& stored) mutable {
                     if (alive.expired() || !*alive.lock())
                         return;
@@ -87,6 +122,13 @@ void PlayerAdmission::Admit(MatchPlayer player,
                         Refuse(player, "account " + accountId + " has no stored rating record");
                         done(std::nullopt);
                         return;
+                    }
+                    if (balance) {
+                        if (auto reason = ApplyStoredSquad(player, stored, newPlayer, *balance)) {
+                            Refuse(player, "account " + accountId + ": " + *reason);
+                            done(std::nullopt);
+                            return;
+                        }
                     }
                     player.gameEndPlayerInfo = *record;
                     done(std::move(player));

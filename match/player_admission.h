@@ -11,26 +11,33 @@
 #include <memory>
 #include <optional>
 
+#include "data/game_data.h"
 #include "data/records.h"
 #include "match/match_backend.h"
 #include "match/match_player.h"
 
 namespace chess {
 
-// What an account that has stored nothing yet counts with: the new-player progress record and
-// starting rating of the game's data.
+// What an account that has stored nothing yet counts with: the new-player progress record,
+// starting rating, squad and stock of the game's data.
 struct NewPlayerRecord {
     ProgressData progressData;
     int rate = 0;
+    PiecesAmount squad;
+    PiecesAmount stock;
 };
 
 class PlayerAdmission {
   public:
     // `backend` null: an in-app server, which admits every player as announced. Without
-    // `newPlayer`, an account without a stored progress text is refused.
+    // `newPlayer`, an account without a stored progress text is refused. With `balance` (the
+    // balance values the server plays by), the announced squad must be the stored one and
+    // keep the squad rules; the stock, the squad's power and the rating cap become the
+    // server's.
     explicit PlayerAdmission(MatchBackend* backend,
-                             std::optional<NewPlayerRecord> newPlayer = std::nullopt)
-        : backend_(backend), newPlayer_(std::move(newPlayer)) {}
+                             std::optional<NewPlayerRecord> newPlayer = std::nullopt,
+                             const GameData* balance = nullptr)
+        : backend_(backend), newPlayer_(std::move(newPlayer)), balance_(balance) {}
     ~PlayerAdmission() { *alive_ = false; }
     PlayerAdmission(const PlayerAdmission&) = delete;
     PlayerAdmission& operator=(const PlayerAdmission&) = delete;
@@ -43,6 +50,7 @@ class PlayerAdmission {
   private:
     MatchBackend* backend_;
     std::optional<NewPlayerRecord> newPlayer_;
+    const GameData* balance_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
@@ -52,5 +60,11 @@ class PlayerAdmission {
 std::optional<GameEndPlayerInfo> RebuildPlayerRecord(
     const std::string& accountId, const StoredPlayerRecord& stored,
     const std::optional<NewPlayerRecord>& newPlayer = std::nullopt);
+
+// Takes the stored squad and stock (or the new player's) for `player` by the balance values
+// of `balance`; the reason when the player's squad may not play.
+std::optional<std::string> ApplyStoredSquad(MatchPlayer& player, const StoredPlayerRecord& stored,
+                                            const std::optional<NewPlayerRecord>& newPlayer,
+                                            const GameData& balance);
 
 }  // namespace chess

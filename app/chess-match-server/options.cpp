@@ -18,8 +18,12 @@ const char* const kUsage =
     "One match per process. A connection is dropped (\"Connection N dropped: REASON\") when\n"
     "the match has ended or has its players (two people, or the one player against the AI),\n"
     "when it announces no player within announce-seconds (5; CHESS_MATCH_ANNOUNCE_SECONDS),\n"
-    "when four newer silent connections wait, and, with the backend, when the backend refuses\n"
-    "its player (not a member of the match's session). Identical lines about dropped\n"
+    "when four newer silent connections wait, and, with the backend, when its player is\n"
+    "refused: not a member of the match's session, or a squad that is not the account's\n"
+    "stored \"PiecesInSquad\", exceeds its \"PiecesInStock\" or breaks the squad rules (one\n"
+    "King, 8 pieces, power + 80 within maxSquadPower). With the backend, the server reads\n"
+    "the pieces and other-parameters tables from it before it reports ready and takes the\n"
+    "piece values, maxSquadPower and rateLimit from them. Identical lines about dropped\n"
     "messages are written three times per 10 s, then counted in one \"Repeated\" line.\n";
 
 namespace {

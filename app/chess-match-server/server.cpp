@@ -11,6 +11,7 @@
 #include "match/http_server_agent.h"
 #include "match/match_server_scene.h"
 #include "match/match_settings.h"
+#include "match/server_balance.h"
 #include "platform/backend/backend_client.h"
 #include "platform/log/log.h"
 #include "platform/net/network_layer.h"
@@ -78,7 +79,16 @@ int RunServer(const Options& options) {
                                                   network.ServerPort());
     ClientServerManager clientServerManager(gameData.gamePlayParameters, network, true,
                                             agent.get());
-    clientServerManager.OnSceneStarted();
+    // A hosted server plays by the backend's balance tables: it reports itself ready for
+    // players once it has read them.
+    std::unique_ptr<ServerBalance> balance;
+    if (options.offline) {
+        clientServerManager.OnSceneStarted();
+    } else {
+        balance =
+            std::make_unique<ServerBalance>(scheduler, settings.settings.backendUrl, gameData);
+        balance->Load([&clientServerManager](bool) { clientServerManager.OnSceneStarted(); });
+    }
 
     net::RunMainLoop(scheduler, network, [&] { return !scene.HasQuit() && !stopRequested.load(); });
     return 0;

@@ -122,8 +122,8 @@ TEST_F(HostedMatchTest, TwoQueuedBotsPlayOnAnAllocatedServerWhichStoresTheirResu
             });
         RunUntil(scheduler, [&] { return failed || (stats && data); });
         ASSERT_TRUE(stats && data);
-        const auto record =
-            RebuildPlayerRecord(id, StoredPlayerRecord{*stats, data->at("ProgressData")});
+        const auto record = RebuildPlayerRecord(
+            id, StoredPlayerRecord{*stats, data->at("ProgressData"), std::nullopt, std::nullopt});
         ASSERT_TRUE(record) << data->at("ProgressData");
         EXPECT_EQ(record->wins + record->losses, draw ? 0 : 1);
         wins += record->wins;

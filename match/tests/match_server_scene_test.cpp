@@ -14,6 +14,16 @@ namespace {
 
 using net::testing::Node;
 
+// The server's game data, loaded once per test program.
+GameData& ServerGameData() {
+    static GameData* data = [] {
+        auto* d = new GameData;
+        LoadGameDataOrExit(*d);
+        return d;
+    }();
+    return *data;
+}
+
 struct LengthSquads : PlayerSquads {
     std::vector<PieceType> AISquad(const std::vector<PieceType>& stock) override { return stock; }
     int SquadPower(const std::vector<PieceType>& squad) const override {
@@ -34,23 +44,12 @@ struct App {
         gameData.gamePlayParameters.sessionID = "S-1";
         gameData.gamePlayParameters.multiplayerMode = MultiplayerMode::GlobalClient;
         gameData.mainData.tutorialStage = TutorialStage::TutorialPassed;
-        gameData.piecesInSquad.pieceTypeAmount[PieceType::King] = 1;
-        gameData.piecesInSquad.pieceTypeAmount[PieceType::Rook] = 7;
+        gameData.piecesInSquad = ServerGameData().newPlayerSquad;
         if (announces)
             Player::InstallFactory(playerScene);
     }
     ~App() { node.net.StopClient(); }
 };
-
-// The server's game data, loaded once per test program.
-GameData& ServerGameData() {
-    static GameData* data = [] {
-        auto* d = new GameData;
-        LoadGameDataOrExit(*d);
-        return d;
-    }();
-    return *data;
-}
 
 class MatchServerSceneTest : public ::testing::Test {
   protected:
@@ -180,6 +179,21 @@ TEST_F(HostedSceneTest, NonMembersAreDroppedAtOnceSoSquattersCannotKeepThePlayer
     App& b = Connect("B");
     ASSERT_TRUE(Pump([&] { return Counted() == 2; }));
     EXPECT_TRUE(Connected(a) && Connected(b));
+}
+
+TEST_F(HostedSceneTest, AMemberWhoseSquadIsNotTheStoredOneIsDropped) {
+    backend.members["S-1/A"] = true;
+    App& a = Connect("A", false);
+    a.gameData.piecesInSquad = PiecesAmount{};
+    a.gameData.piecesInSquad.pieceTypeAmount[PieceType::King] = 1;
+    a.gameData.piecesInSquad.pieceTypeAmount[PieceType::Queen] = 7;
+    Player::InstallFactory(a.playerScene);
+    ASSERT_TRUE(Pump([&] { return Gone(a); }));
+    EXPECT_TRUE(
+        logs.Contains("Refused the player of connection 1: account A: the announced squad "
+                      "is not the stored one"));
+    EXPECT_TRUE(logs.Contains("Connection 1 dropped: the player was refused"));
+    EXPECT_EQ(Counted(), 0u);
 }
 
 }  // namespace
