@@ -1,239 +1,301 @@
 #include "app/chess-bot/backend_flow.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 
-#include "app/chess-bot/backend_http.h"
 #include "data/game_data.h"
 #include "data/game_data_loader.h"
 #include "data/progress_text.h"
+#include "platform/backend/backend_client.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
+#include "platform/schedule/clock.h"
+#include "platform/schedule/scheduler.h"
 
 namespace chess::bot {
 
 namespace {
 
-using nlohmann::json;
-
 constexpr const char* kQueue = "DefaultQueue";
 constexpr int kTicketPollSeconds = 7;
 
-struct Session {
-    BackendHttp http;
-    std::string accountId;
-    std::string entityId;
-};
+// One run of a flow: each step is a backend request whose answer starts the next step, on
+// this thread's scheduler; a failure logs the backend's report and ends the run with nothing.
+class FlowRun {
+  public:
+    FlowRun(Scheduler& scheduler, const BackendFlowOptions& options)
+        : options_(options), scheduler_(scheduler), client_(scheduler, Settings(options)) {}
 
-json Entity(const Session& s) {
-    return {{"id", s.entityId}, {"type", "title_player_account"}};
-}
+    bool IsDone() const { return done_; }
+    const std::optional<MatchTarget>& Target() const { return target_; }
 
-bool Failed(const HttpJson& answer) {
-    if (answer.status >= 200 && answer.status < 300 && answer.body.is_object())
-        return false;
-    log::Debug("Error: " + answer.error());
-    return true;
-}
-
-void Wait(int seconds) {
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-}
-
-// A text value of the lobby filter: quoted, every quote doubled, so a name only compares.
-std::string FilterText(const std::string& value) {
-    std::string out = "'";
-    for (char c : value) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
+    void Start() {
+        client_.LoginWithDeviceId(
+            options_.deviceId, true, [this](const SignInResult& r) { OnSignedIn(r); }, Fail());
     }
-    return out + "'";
-}
 
-bool SignIn(Session& s, const BackendFlowOptions& o) {
-    const HttpJson answer =
-        s.http.Post("/v1/auth/device",
-                    {{"titleId", o.titleId}, {"deviceId", o.deviceId}, {"createAccount", true}});
-    if (Failed(answer))
-        return false;
-    s.http.SetSessionToken(answer.body.value("sessionToken", ""));
-    s.accountId = answer.body.value("accountId", "");
-    s.entityId = answer.body.value("entityId", "");
-    if (!o.displayName.empty() && Failed(s.http.Post("/v1/players/" + s.accountId + "/display-name",
-                                                     {{"displayName", o.displayName}}))) {
-        return false;
+  private:
+    static BackendClientSettings Settings(const BackendFlowOptions& options) {
+        BackendClientSettings settings;
+        settings.url = options.backendUrl;
+        settings.titleId = options.titleId;
+        settings.timeoutSeconds = 60;
+        return settings;
     }
-    // A new account gets what the game writes for a new player: the progress text and the
-    // four statistics, which the match server reads back as the player's rating record.
-    if (answer.body.value("newlyCreated", false)) {
+
+    BackendClient::OnError Fail() {
+        return [this](const BackendError& error) {
+            log::Debug("Error: " + error.GenerateErrorReport());
+            Finish(std::nullopt);
+        };
+    }
+
+    void Finish(std::optional<MatchTarget> target) {
+        poll_.Stop();
+        target_ = std::move(target);
+        done_ = true;
+    }
+
+    // --- signing in: a display name when given, a new player's data for a new account
+    void OnSignedIn(const SignInResult& result) {
+        if (options_.displayName.empty())
+            return OnNamed(result.newlyCreated);
+        client_.UpdateDisplayName(
+            options_.displayName, [this, fresh = result.newlyCreated] { OnNamed(fresh); }, Fail());
+    }
+
+    void OnNamed(bool newlyCreated) {
+        if (!newlyCreated)
+            return OnReady();
+        // What the game writes for a new player: the progress text and the four statistics,
+        // which the match server reads back as the player's rating record.
         GameData gameData;
         LoadGameDataOrExit(gameData);
-        const std::string player = "/v1/players/" + s.accountId;
-        if (Failed(s.http.Post(
-                player + "/data",
-                {{"data",
-                  {{"ProgressData", WriteProgressText(gameData.newPlayerProgressData)}}}})) ||
-            Failed(s.http.Post(
-                player + "/statistics",
-                {{"statistics", json::array({{{"name", "Rate"}, {"value", o.rate}},
-                                             {{"name", "Wins"}, {"value", 0}},
-                                             {{"name", "Losses"}, {"value", 0}},
-                                             {{"name", "EnterCount"}, {"value", 1}}})}}))) {
-            return false;
+        client_.UpdateUserData(
+            {{"ProgressData", WriteProgressText(gameData.newPlayerProgressData)}},
+            [this] {
+                client_.UpdatePlayerStatistics(
+                    {{"Rate", options_.rate}, {"Wins", 0}, {"Losses", 0}, {"EnterCount", 1}},
+                    [this] { OnReady(); }, Fail());
+            },
+            Fail());
+    }
+
+    void OnReady() {
+        log::Debug("Signed in " + client_.EntityId());
+        switch (options_.flow) {
+            case BackendFlow::Queue:
+                return StartQueue();
+            case BackendFlow::VsAI:
+                return RequestServer(MultiplayerMode::GlobalvsAI,
+                                     [this](MatchTarget target) { Finish(std::move(target)); });
+            case BackendFlow::Invite:
+                return StartInvite();
+            case BackendFlow::Accept:
+                return StartAccept();
         }
     }
-    log::Debug("Signed in " + s.entityId);
-    return true;
-}
 
-std::optional<MatchTarget> RequestServer(Session& s, const BackendFlowOptions& o,
-                                         MultiplayerMode mode) {
-    Random random(std::random_device{}());
-    const HttpJson answer =
-        s.http.Post("/v1/multiplayer/servers", {{"sessionId", NewUuid(random)},
-                                                {"preferredRegions", json::array({"EastUs"})},
-                                                {"buildId", o.buildId}});
-    if (Failed(answer))
-        return std::nullopt;
-    MatchTarget target;
-    target.host = answer.body.value("ipv4Address", "");
-    target.port = static_cast<uint16_t>(answer.body["ports"][0].value("num", 0));
-    target.sessionId = answer.body.value("sessionId", "");
-    target.accountId = s.accountId;
-    target.mode = mode;
-    return target;
-}
+    MatchTarget TargetAt(const ServerDetails& server, const std::string& sessionId,
+                         MultiplayerMode mode) const {
+        MatchTarget target;
+        target.host = server.ipv4Address;
+        target.port = static_cast<uint16_t>(server.port);
+        target.sessionId = sessionId;
+        target.accountId = client_.AccountId();
+        target.mode = mode;
+        return target;
+    }
 
-std::optional<MatchTarget> Queue(Session& s, const BackendFlowOptions& o) {
-    const int limit = o.maxWaitSeconds > 0 ? o.maxWaitSeconds : MaxWaitingTime(o.rate);
-    log::Debug("Submitting Ticket");
-    const HttpJson created =
-        s.http.Post("/v1/matchmaking/tickets",
-                    {{"queueName", kQueue},
-                     {"giveUpAfterSeconds", 120},
-                     {"creator",
-                      {{"entity", Entity(s)},
-                       {"attributes",
-                        {{"Latencies", json::array({{{"region", o.region}, {"latency", 100}}})},
-                         {"Rates", o.rate}}}}}});
-    if (Failed(created))
-        return std::nullopt;
-    const std::string ticketId = created.body.value("ticketId", "");
-    log::Debug("Ticket created");
-    for (int waited = 0; waited <= limit; ++waited) {
-        if (waited % kTicketPollSeconds == 0) {
-            const HttpJson ticket = s.http.Get(std::string("/v1/matchmaking/queues/") + kQueue +
-                                               "/tickets/" + ticketId);
-            if (!Failed(ticket)) {
-                const std::string status = ticket.body.value("status", "");
-                log::Debug("status: " + status);
-                if (status == "Matched") {
-                    log::Debug("Starting Match");
-                    const HttpJson match =
-                        s.http.Get(std::string("/v1/matchmaking/queues/") + kQueue + "/matches/" +
-                                   ticket.body.value("matchId", ""));
-                    if (Failed(match))
-                        return std::nullopt;
-                    const json& members = match.body["members"];
-                    log::Debug(members[0]["entity"].value("id", "") + "vs" +
-                               members[1]["entity"].value("id", ""));
-                    const json& server = match.body["serverDetails"];
-                    MatchTarget target;
-                    target.host = server.value("ipv4Address", "");
-                    target.port = static_cast<uint16_t>(server["ports"][0].value("num", 0));
-                    target.sessionId = match.body.value("matchId", "");
-                    target.accountId = s.accountId;
-                    return target;
+    void RequestServer(MultiplayerMode mode, std::function<void(MatchTarget)> then) {
+        Random random(std::random_device{}());
+        client_.RequestMultiplayerServer(
+            NewUuid(random), options_.buildId, {"EastUs"},
+            [this, mode, then = std::move(then)](const MultiplayerServer& server) {
+                then(TargetAt(server.serverDetails, server.sessionId, mode));
+            },
+            Fail());
+    }
+
+    // --- the queue: a ticket polled every 7 s, the AI on an allocated server after the limit
+    void StartQueue() {
+        log::Debug("Submitting Ticket");
+        MatchmakingTicketRequest request;
+        request.queueName = kQueue;
+        request.region = options_.region;
+        request.rate = options_.rate;
+        client_.CreateMatchmakingTicket(
+            request,
+            [this](const std::string& ticketId) {
+                log::Debug("Ticket created");
+                ticketId_ = ticketId;
+                const int limit = options_.maxWaitSeconds > 0 ? options_.maxWaitSeconds
+                                                              : MaxWaitingTime(options_.rate);
+                PollTicket();
+                poll_ = scheduler_.Every(1.0, [this, limit] {
+                    if (++waited_ > limit)
+                        return FallBackToAI();
+                    if (waited_ % kTicketPollSeconds == 0)
+                        PollTicket();
+                });
+            },
+            Fail());
+    }
+
+    void PollTicket() {
+        client_.GetMatchmakingTicket(
+            kQueue, ticketId_,
+            [this](const MatchmakingTicket& ticket) {
+                if (done_ || queueOver_)
+                    return;
+                log::Debug("status: " + ticket.status);
+                if (ticket.status == "Matched") {
+                    queueOver_ = true;
+                    poll_.Stop();
+                    OnMatched(ticket.matchId);
                 }
-            }
-        }
-        Wait(1);
+            },
+            [](const BackendError& error) {
+                // A failed poll is tried again at the next one.
+                log::Debug("Error: " + error.GenerateErrorReport());
+            });
     }
-    // Nobody in time: the AI on an allocated server.
-    if (!Failed(s.http.Post(std::string("/v1/matchmaking/queues/") + kQueue + "/cancel-all",
-                            {{"entity", Entity(s)}}))) {
-        log::Debug("Matchmaking ticket cancelled.");
+
+    void OnMatched(const std::string& matchId) {
+        log::Debug("Starting Match");
+        client_.GetMatch(
+            kQueue, matchId,
+            [this](const MatchmakingMatch& match) {
+                if (match.memberEntityIds.size() == 2)
+                    log::Debug(match.memberEntityIds[0] + "vs" + match.memberEntityIds[1]);
+                Finish(TargetAt(match.serverDetails, match.matchId, MultiplayerMode::GlobalClient));
+            },
+            Fail());
     }
-    return RequestServer(s, o, MultiplayerMode::GlobalvsAI);
-}
 
-std::optional<MatchTarget> FromLobbyData(const json& data, const std::string& accountId) {
-    if (!data.is_object() || !data.contains("SessionID"))
-        return std::nullopt;
-    MatchTarget target;
-    target.host = data.value("Address", "");
-    target.port = static_cast<uint16_t>(std::atoi(data.value("Port", "0").c_str()));
-    target.sessionId = data.value("SessionID", "");
-    target.accountId = accountId;
-    target.vsFriend = true;
-    return target;
-}
+    void FallBackToAI() {
+        queueOver_ = true;
+        poll_.Stop();
+        client_.CancelAllMatchmakingTicketsForPlayer(
+            kQueue,
+            [this](int) {
+                log::Debug("Matchmaking ticket cancelled.");
+                RequestServer(MultiplayerMode::GlobalvsAI,
+                              [this](MatchTarget target) { Finish(std::move(target)); });
+            },
+            Fail());
+    }
 
-std::optional<MatchTarget> Invite(Session& s, const BackendFlowOptions& o) {
-    log::Debug("Create Lobby " + o.friendName);
-    const HttpJson created = s.http.Post(
-        "/v1/lobbies",
-        {{"maxPlayers", 2},
-         {"owner", {{"entity", Entity(s)}}},
-         {"useConnections", false},
-         {"searchData", {{"string_key1", o.friendName}, {"string_key2", o.displayName}}}});
-    if (Failed(created))
-        return std::nullopt;
-    log::Debug("Lobby created!");
-    const std::string lobbyId = created.body.value("lobbyId", "");
-    const int watches = o.maxWaitSeconds > 0 ? o.maxWaitSeconds / o.findLobbyInterval : 3;
-    for (int i = 0; i < watches; ++i) {
-        const HttpJson lobby = s.http.Get("/v1/lobbies/" + lobbyId);
-        if (!Failed(lobby)) {
-            log::Debug("Got Lobby Update as Inviter");
-            if (auto target = FromLobbyData(lobby.body["lobbyData"], s.accountId)) {
+    // --- inviting a friend: a lobby watched until the friend writes where to meet
+    void StartInvite() {
+        log::Debug("Create Lobby " + options_.friendName);
+        client_.CreateLobby(
+            2, {{"string_key1", options_.friendName}, {"string_key2", options_.displayName}},
+            [this](const Lobby& lobby) {
+                log::Debug("Lobby created!");
+                lobbyId_ = lobby.lobbyId;
+                const int watches = options_.maxWaitSeconds > 0
+                                        ? options_.maxWaitSeconds / options_.findLobbyInterval
+                                        : 3;
+                poll_ = scheduler_.Every(options_.findLobbyInterval, [this, watches] {
+                    if (++waited_ > watches) {
+                        log::Debug("Invitation not accepted in time");
+                        return Finish(std::nullopt);
+                    }
+                    WatchLobby();
+                });
+            },
+            Fail());
+    }
+
+    void WatchLobby() {
+        client_.GetLobby(
+            lobbyId_,
+            [this](const Lobby& lobby) {
+                if (done_)
+                    return;
+                log::Debug("Got Lobby Update as Inviter");
+                const auto& data = lobby.lobbyData;
+                if (!data.contains("SessionID"))
+                    return;
                 log::Debug("Go to GamePlay");
-                return target;
-            }
-        }
-        Wait(o.findLobbyInterval);
+                ServerDetails server;
+                server.ipv4Address = data.contains("Address") ? data.at("Address") : "";
+                server.port = data.contains("Port") ? std::atoi(data.at("Port").c_str()) : 0;
+                MatchTarget target =
+                    TargetAt(server, data.at("SessionID"), MultiplayerMode::GlobalClient);
+                target.vsFriend = true;
+                Finish(std::move(target));
+            },
+            [](const BackendError& error) { log::Debug("Error: " + error.GenerateErrorReport()); });
     }
-    log::Debug("Invitation not accepted in time");
-    return std::nullopt;
-}
 
-std::optional<MatchTarget> Accept(Session& s, const BackendFlowOptions& o) {
-    const int limit = o.maxWaitSeconds > 0 ? o.maxWaitSeconds : 60;
-    const std::string filter = "string_key1 eq " + FilterText(o.displayName);
-    for (int waited = 0; waited <= limit; waited += o.findLobbyInterval) {
-        const HttpJson found = s.http.Get("/v1/lobbies?filter=" + UrlEncode(filter));
-        if (!Failed(found) && !found.body["lobbies"].empty()) {
-            log::Debug("There is Lobby!");
-            const HttpJson joined = s.http.Post(
-                "/v1/lobbies/join",
-                {{"connectionString", found.body["lobbies"][0].value("connectionString", "")},
-                 {"member", {{"entity", Entity(s)}}}});
-            if (Failed(joined))
-                return std::nullopt;
-            log::Debug("In Lobby!");
-            auto target = RequestServer(s, o, MultiplayerMode::GlobalClient);
-            if (!target)
-                return std::nullopt;
-            log::Debug("OnRequestMultiplayerServer");
-            const HttpJson updated =
-                s.http.Post("/v1/lobbies/" + joined.body.value("lobbyId", "") + "/update",
-                            {{"member", {{"entity", Entity(s)}}},
-                             {"owner", {{"entity", Entity(s)}}},
-                             {"lobbyData",
-                              {{"Address", target->host},
-                               {"Port", std::to_string(target->port)},
-                               {"SessionID", target->sessionId}}}});
-            if (!Failed(updated))
-                log::Debug("Lobby updated!");
-            target->vsFriend = true;
-            return target;
-        }
-        Wait(o.findLobbyInterval);
+    // --- accepting: the first lobby naming this player is joined, a server requested and
+    // its address written for the inviter
+    void StartAccept() {
+        const int limit = options_.maxWaitSeconds > 0 ? options_.maxWaitSeconds : 60;
+        FindInvitation();
+        poll_ = scheduler_.Every(options_.findLobbyInterval, [this, limit] {
+            waited_ += options_.findLobbyInterval;
+            if (waited_ > limit) {
+                log::Debug("No invitation came");
+                return Finish(std::nullopt);
+            }
+            FindInvitation();
+        });
     }
-    log::Debug("No invitation came");
-    return std::nullopt;
-}
+
+    void FindInvitation() {
+        client_.FindLobbies(
+            "string_key1 eq " + QuoteFilterText(options_.displayName),
+            [this](const std::vector<Lobby>& lobbies) {
+                if (done_ || lobbies.empty() || joining_)
+                    return;
+                joining_ = true;
+                poll_.Stop();
+                log::Debug("There is Lobby!");
+                client_.JoinLobby(
+                    lobbies.front().connectionString,
+                    [this](const std::string& lobbyId) { OnJoined(lobbyId); }, Fail());
+            },
+            [](const BackendError& error) { log::Debug("Error: " + error.GenerateErrorReport()); });
+    }
+
+    void OnJoined(const std::string& lobbyId) {
+        log::Debug("In Lobby!");
+        RequestServer(MultiplayerMode::GlobalClient, [this, lobbyId](MatchTarget target) {
+            log::Debug("OnRequestMultiplayerServer");
+            target.vsFriend = true;
+            client_.UpdateLobby(
+                lobbyId,
+                {{"Address", target.host},
+                 {"Port", std::to_string(target.port)},
+                 {"SessionID", target.sessionId}},
+                true,
+                [this, target] {
+                    log::Debug("Lobby updated!");
+                    Finish(target);
+                },
+                [this, target](const BackendError& error) {
+                    log::Debug("Error: " + error.GenerateErrorReport());
+                    Finish(target);
+                });
+        });
+    }
+
+    const BackendFlowOptions& options_;
+    Scheduler& scheduler_;
+    BackendClient client_;
+    RoutineHandle poll_;
+    std::string ticketId_;
+    std::string lobbyId_;
+    int waited_ = 0;
+    bool queueOver_ = false;  // matched, or given up for the AI
+    bool joining_ = false;
+    bool done_ = false;
+    std::optional<MatchTarget> target_;
+};
 
 }  // namespace
 
@@ -243,20 +305,18 @@ int MaxWaitingTime(int rate) {
 }
 
 std::optional<MatchTarget> RunBackendFlow(const BackendFlowOptions& options) {
-    Session session{BackendHttp(options.backendUrl), {}, {}};
-    if (!SignIn(session, options))
-        return std::nullopt;
-    switch (options.flow) {
-        case BackendFlow::Queue:
-            return Queue(session, options);
-        case BackendFlow::VsAI:
-            return RequestServer(session, options, MultiplayerMode::GlobalvsAI);
-        case BackendFlow::Invite:
-            return Invite(session, options);
-        case BackendFlow::Accept:
-            return Accept(session, options);
+    RealClock clock;
+    Scheduler scheduler(clock);
+    FlowRun run(scheduler, options);
+    run.Start();
+    // Nothing but the backend's answers and the polling routines: sleep until either is due.
+    constexpr double kIdleWaitSeconds = 1.0;
+    while (!run.IsDone()) {
+        scheduler.RunFrame();
+        if (!run.IsDone())
+            scheduler.WaitForPost(scheduler.SecondsUntilNextDue().value_or(kIdleWaitSeconds));
     }
-    return std::nullopt;
+    return run.Target();
 }
 
 }  // namespace chess::bot

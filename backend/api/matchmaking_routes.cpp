@@ -69,6 +69,16 @@ json TicketStatus(const TicketRecord& ticket, int64_t now) {
     return out;
 }
 
+// Players are paired by the rating the backend keeps, never by the one a ticket claims. A
+// player with none yet counts with the claim, within what a new account may give itself.
+int64_t StoredRate(Multiplayer& mp, const std::string& accountId, double claimed) {
+    const auto stored = mp.ctx.store.GetStatistics(accountId, {"Rate"});
+    if (!stored.empty())
+        return stored.front().value;
+    return std::min(static_cast<int64_t>(claimed),
+                    static_cast<int64_t>(mp.ctx.settings.newPlayerRateMax));
+}
+
 void CreateTicket(Multiplayer& mp, const httplib::Request& req, httplib::Response& res) {
     const auto body = ReadObject(req, res);
     if (!body)
@@ -99,7 +109,7 @@ void CreateTicket(Multiplayer& mp, const httplib::Request& req, httplib::Respons
     ticket.queueName = *queue;
     ticket.entityId = caller->entityId;
     ticket.accountId = caller->accountId;
-    ticket.rate = static_cast<int64_t>(rates->get<double>());
+    ticket.rate = StoredRate(mp, caller->accountId, rates->get<double>());
     ticket.createdAt = mp.ctx.now();
     ticket.giveUpAt = ticket.createdAt + giveUp->get<int64_t>();
     mp.ctx.store.CreateTicket(ticket);

@@ -103,14 +103,4 @@ std::optional<std::vector<LobbyCondition>> ParseLobbyFilter(std::string_view tex
     return conditions;
 }
 
-std::string QuoteFilterText(std::string_view value) {
-    std::string out = "'";
-    for (char c : value) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 }  // namespace chess::backend

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backend/store/multiplayer_records.h"
+#include "platform/text/filter_text.h"  // QuoteFilterText writes what the filter reads
 
 namespace chess::backend {
 
@@ -25,8 +26,5 @@ constexpr size_t kLobbyConditionsMax = 8;
 // The conditions, or nothing (with the reason in `error`) when the text is not a filter.
 std::optional<std::vector<LobbyCondition>> ParseLobbyFilter(std::string_view text,
                                                             std::string& error);
-
-// A value written as a filter text: quoted, with every quote doubled.
-std::string QuoteFilterText(std::string_view value);
 
 }  // namespace chess::backend

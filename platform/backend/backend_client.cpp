@@ -2,42 +2,16 @@
 
 #include "platform/backend/backend_parse.h"
 #include "platform/backend/http_worker.h"
+#include "platform/backend/request_text.h"
 
 namespace chess {
 
 using nlohmann::json;
+using request_text::Body;
+using request_text::JoinEncoded;
+using request_text::UrlEncode;
 
 namespace {
-
-std::string UrlEncode(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string JoinEncoded(const std::vector<std::string>& names) {
-    std::string out;
-    for (const auto& name : names) {
-        if (!out.empty())
-            out += ',';
-        out += UrlEncode(name);
-    }
-    return out;
-}
-
-std::string Text(const json& body) {
-    return body.dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 BackendError ToError(const HttpAnswer& answer) {
     if (answer.status == 0)
@@ -145,7 +119,7 @@ void BackendClient::SignInCall(const std::string& path, json body,
                                OnSuccess<SignInResult> onSuccess, OnError onError) {
     body["titleId"] = settings_.titleId;
     Call(
-        "POST", path, Text(body), Credential::None,
+        "POST", path, Body(body), Credential::None,
         [this, onSuccess = std::move(onSuccess)](const json& answer) {
             SignInResult result = backend_parse::SignIn(answer);
             sessionToken_ = answer.at("sessionToken").get<std::string>();
@@ -180,47 +154,44 @@ void BackendClient::Register(const std::string& email, const std::string& passwo
                std::move(onSuccess), std::move(onError));
 }
 
-namespace {
-// The answer of an operation that only succeeds or fails.
-std::function<void(const json&)> Done(BackendClient::OnDone onSuccess) {
+BackendClient::Parse BackendClient::Done(OnDone onSuccess) {
     return [onSuccess = std::move(onSuccess)](const json&) {
         if (onSuccess)
             onSuccess();
     };
 }
-}  // namespace
 
 void BackendClient::SendAccountRecoveryEmail(const std::string& email, OnDone onSuccess,
                                              OnError onError) {
     const json body = {{"titleId", settings_.titleId}, {"email", email}};
-    Call("POST", "/v1/auth/recovery", Text(body), Credential::None, Done(std::move(onSuccess)),
+    Call("POST", "/v1/auth/recovery", Body(body), Credential::None, Done(std::move(onSuccess)),
          std::move(onError));
 }
 
 void BackendClient::AddEmailLogin(const std::string& email, const std::string& password,
                                   const std::string& username, OnDone onSuccess, OnError onError) {
     const json body = {{"email", email}, {"password", password}, {"username", username}};
-    Call("POST", PlayerPath("/email-login"), Text(body), Credential::Session,
+    Call("POST", PlayerPath("/email-login"), Body(body), Credential::Session,
          Done(std::move(onSuccess)), std::move(onError));
 }
 
 void BackendClient::LinkDeviceId(const std::string& deviceId, bool force, OnDone onSuccess,
                                  OnError onError) {
     const json body = {{"deviceId", deviceId}, {"force", force}};
-    Call("POST", PlayerPath("/devices"), Text(body), Credential::Session,
+    Call("POST", PlayerPath("/devices"), Body(body), Credential::Session,
          Done(std::move(onSuccess)), std::move(onError));
 }
 
 void BackendClient::UnlinkDeviceId(const std::string& deviceId, OnDone onSuccess, OnError onError) {
     const json body = {{"deviceId", deviceId}};
-    Call("POST", PlayerPath("/devices/unlink"), Text(body), Credential::Session,
+    Call("POST", PlayerPath("/devices/unlink"), Body(body), Credential::Session,
          Done(std::move(onSuccess)), std::move(onError));
 }
 
 void BackendClient::UpdateDisplayName(const std::string& displayName, OnDone onSuccess,
                                       OnError onError) {
     const json body = {{"displayName", displayName}};
-    Call("POST", PlayerPath("/display-name"), Text(body), Credential::Session,
+    Call("POST", PlayerPath("/display-name"), Body(body), Credential::Session,
          Done(std::move(onSuccess)), std::move(onError));
 }
 
@@ -238,7 +209,7 @@ void BackendClient::GetPlayerProfile(const std::string& accountId,
 
 void BackendClient::UpdateUserData(const UserDataMap& data, OnDone onSuccess, OnError onError) {
     const json body = {{"data", data}};
-    Call("POST", PlayerPath("/data"), Text(body), Credential::Session, Done(std::move(onSuccess)),
+    Call("POST", PlayerPath("/data"), Body(body), Credential::Session, Done(std::move(onSuccess)),
          std::move(onError));
 }
 
@@ -256,7 +227,7 @@ void BackendClient::GetUserData(OnSuccess<UserDataMap> onSuccess, OnError onErro
 void BackendClient::UpdatePlayerStatistics(const std::vector<StatisticValue>& statistics,
                                            OnDone onSuccess, OnError onError) {
     const json body = {{"statistics", backend_parse::StatisticsJson(statistics)}};
-    Call("POST", PlayerPath("/statistics"), Text(body), Credential::Session,
+    Call("POST", PlayerPath("/statistics"), Body(body), Credential::Session,
          Done(std::move(onSuccess)), std::move(onError));
 }
 
@@ -283,7 +254,7 @@ void BackendClient::WritePlayerEvent(const std::string& name, const EventBody& b
 
 void BackendClient::AddFriend(const std::string& displayName, OnDone onSuccess, OnError onError) {
     const json body = {{"displayName", displayName}};
-    Call("POST", PlayerPath("/friends"), Text(body), Credential::Session,
+    Call("POST", PlayerPath("/friends"), Body(body), Credential::Session,
          Done(std::move(onSuccess)), std::move(onError));
 }
 
@@ -311,7 +282,7 @@ void BackendClient::GetFriendLeaderboard(const std::string& statistic, int start
 void BackendClient::ServerUpdateUserData(const std::string& accountId, const UserDataMap& data,
                                          OnDone onSuccess, OnError onError) {
     const json body = {{"data", data}};
-    Call("POST", "/v1/players/" + UrlEncode(accountId) + "/data", Text(body), Credential::SecretKey,
+    Call("POST", "/v1/players/" + UrlEncode(accountId) + "/data", Body(body), Credential::SecretKey,
          Done(std::move(onSuccess)), std::move(onError));
 }
 
@@ -333,7 +304,7 @@ void BackendClient::ServerUpdatePlayerStatistics(const std::string& accountId,
                                                  const std::vector<StatisticValue>& statistics,
                                                  OnDone onSuccess, OnError onError) {
     const json body = {{"statistics", backend_parse::StatisticsJson(statistics)}};
-    Call("POST", "/v1/players/" + UrlEncode(accountId) + "/statistics", Text(body),
+    Call("POST", "/v1/players/" + UrlEncode(accountId) + "/statistics", Body(body),
          Credential::SecretKey, Done(std::move(onSuccess)), std::move(onError));
 }
 

@@ -17,7 +17,9 @@
 
 #include "platform/backend/backend_types.h"
 #include "platform/backend/defaults.h"
+#include "platform/backend/multiplayer_types.h"
 #include "platform/schedule/scheduler.h"
+#include "platform/text/filter_text.h"
 
 namespace chess {
 
@@ -88,6 +90,35 @@ class BackendClient {
                               OnSuccess<std::vector<FriendLeaderboardEntry>> onSuccess,
                               OnError onError);
 
+    // --- the matchmaking queue; entities are the signed-in player's own
+    void CreateMatchmakingTicket(const MatchmakingTicketRequest& request,
+                                 OnSuccess<std::string> onTicketId, OnError onError);
+    void GetMatchmakingTicket(const std::string& queueName, const std::string& ticketId,
+                              OnSuccess<MatchmakingTicket> onSuccess, OnError onError);
+    void GetMatch(const std::string& queueName, const std::string& matchId,
+                  OnSuccess<MatchmakingMatch> onSuccess, OnError onError);
+    // Answers how many waiting tickets of the player were cancelled.
+    void CancelAllMatchmakingTicketsForPlayer(const std::string& queueName,
+                                              OnSuccess<int> onSuccess, OnError onError);
+
+    // --- match servers: the player becomes a member of the session
+    void RequestMultiplayerServer(const std::string& sessionId, const std::string& buildId,
+                                  const std::vector<std::string>& preferredRegions,
+                                  OnSuccess<MultiplayerServer> onSuccess, OnError onError);
+
+    // --- lobbies; the filter is the backend's grammar, with names written by QuoteFilterText
+    void CreateLobby(int maxPlayers, const std::map<std::string, std::string>& searchData,
+                     OnSuccess<Lobby> onSuccess, OnError onError);  // id and connection string
+    void FindLobbies(const std::string& filter, OnSuccess<std::vector<Lobby>> onSuccess,
+                     OnError onError);
+    void GetLobby(const std::string& lobbyId, OnSuccess<Lobby> onSuccess, OnError onError);
+    void JoinLobby(const std::string& connectionString, OnSuccess<std::string> onLobbyId,
+                   OnError onError);
+    // Writes lobby data ("" removes a key); makeOwner passes ownership to the player.
+    void UpdateLobby(const std::string& lobbyId, const std::map<std::string, std::string>& data,
+                     bool makeOwner, OnDone onSuccess, OnError onError);
+    void LeaveLobby(const std::string& lobbyId, OnDone onSuccess, OnError onError);
+
     // --- server-side, with the developer secret key, for any account
     void ServerUpdateUserData(const std::string& accountId, const UserDataMap& data,
                               OnDone onSuccess, OnError onError);
@@ -117,7 +148,10 @@ class BackendClient {
               Credential credential, Parse parse, OnError onError);
     void SignInCall(const std::string& path, nlohmann::json body, OnSuccess<SignInResult> onSuccess,
                     OnError onError);
+    // The answer of an operation that only succeeds or fails.
+    static Parse Done(OnDone onSuccess);
     std::string PlayerPath(const std::string& rest) const;
+    nlohmann::json OwnEntity() const;
 
     Scheduler& scheduler_;
     BackendClientSettings settings_;

@@ -21,6 +21,31 @@ std::string TextOrEmpty(const json& object, const char* name) {
 
 constexpr int kMaxAnswerDepth = 16;
 
+// {"entity": {"id": ...}} -> the id; an owner that left is null.
+std::string EntityId(const json& holder) {
+    if (holder.is_null())
+        return {};
+    return holder.at("entity").at("id").get<std::string>();
+}
+
+// {"ipv4Address", "ports": [{"num"}], "region"} of a match or an allocated server.
+ServerDetails Details(const json& server) {
+    return {server.at("ipv4Address").get<std::string>(),
+            server.at("ports").at(0).at("num").get<int>(), TextOrEmpty(server, "region")};
+}
+
+std::map<std::string, std::string> TextMap(const json& object, const char* name) {
+    const auto found = object.find(name);
+    if (found == object.end())
+        return {};
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : found->items()) {
+        if (!value.is_null())
+            out[key] = value.get<std::string>();
+    }
+    return out;
+}
+
 }  // namespace
 
 json ParseAnswer(const std::string& text) {
@@ -84,6 +109,42 @@ std::vector<FriendLeaderboardEntry> Leaderboard(const json& entries) {
             {entry.at("position").get<int64_t>(), entry.at("accountId").get<std::string>(),
              entry.at("displayName").get<std::string>(), entry.at("value").get<int64_t>()});
     }
+    return out;
+}
+
+MatchmakingTicket Ticket(const json& answer) {
+    return {answer.at("ticketId").get<std::string>(), answer.at("status").get<std::string>(),
+            TextOrEmpty(answer, "matchId"), TextOrEmpty(answer, "cancellationReason")};
+}
+
+MatchmakingMatch Match(const json& answer) {
+    MatchmakingMatch match;
+    match.matchId = answer.at("matchId").get<std::string>();
+    for (const json& member : answer.at("members"))
+        match.memberEntityIds.push_back(EntityId(member));
+    match.serverDetails = Details(answer.at("serverDetails"));
+    return match;
+}
+
+MultiplayerServer Server(const json& answer) {
+    return {answer.at("sessionId").get<std::string>(), Details(answer)};
+}
+
+Lobby LobbyRecord(const json& lobby) {
+    Lobby out;
+    out.lobbyId = lobby.at("lobbyId").get<std::string>();
+    out.connectionString = lobby.at("connectionString").get<std::string>();
+    out.ownerEntityId = EntityId(lobby.at("owner"));
+    out.maxPlayers = lobby.at("maxPlayers").get<int>();
+    if (const auto members = lobby.find("members"); members != lobby.end()) {
+        for (const json& member : *members)
+            out.memberEntityIds.push_back(EntityId(member));
+        out.memberCount = static_cast<int>(out.memberEntityIds.size());
+    } else {
+        out.memberCount = lobby.at("memberCount").get<int>();
+    }
+    out.searchData = TextMap(lobby, "searchData");
+    out.lobbyData = TextMap(lobby, "lobbyData");
     return out;
 }
 

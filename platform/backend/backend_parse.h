@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend/backend_types.h"
+#include "platform/backend/multiplayer_types.h"
 
 namespace chess::backend_parse {
 
@@ -20,5 +21,9 @@ PlayerProfile Profile(const nlohmann::json& profile);
 std::vector<StatisticValue> Statistics(const nlohmann::json& list);
 nlohmann::json StatisticsJson(const std::vector<StatisticValue>& statistics);
 std::vector<FriendLeaderboardEntry> Leaderboard(const nlohmann::json& entries);
+MatchmakingTicket Ticket(const nlohmann::json& answer);
+MatchmakingMatch Match(const nlohmann::json& answer);
+MultiplayerServer Server(const nlohmann::json& answer);
+Lobby LobbyRecord(const nlohmann::json& lobby);
 
 }  // namespace chess::backend_parse

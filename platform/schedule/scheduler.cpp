@@ -1,6 +1,7 @@
 #include "platform/schedule/scheduler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace chess {
@@ -44,8 +45,17 @@ RoutineHandle Scheduler::AtEndOfFrame(std::function<void()> action) {
 }
 
 void Scheduler::Post(std::function<void()> action) {
-    std::lock_guard lock(postedMutex_);
-    posted_.push_back(std::move(action));
+    {
+        std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(action));
+    }
+    postedSignal_.notify_one();
+}
+
+bool Scheduler::WaitForPost(double maxSeconds) {
+    std::unique_lock lock(postedMutex_);
+    return postedSignal_.wait_for(lock, std::chrono::duration<double>(std::max(0.0, maxSeconds)),
+                                  [this] { return !posted_.empty(); });
 }
 
 void Scheduler::RunPosted() {

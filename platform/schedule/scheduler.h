@@ -7,6 +7,7 @@
 // Each routine has a RoutineHandle that stops it; a RoutineGroup stops all routines it holds
 // when its owner (a screen, a match) goes away.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,9 @@ class Scheduler {
 
     // Thread-safe: queues an action for the main thread's next frame.
     void Post(std::function<void()> action);
+    // Sleeps the calling thread until an action is posted or `maxSeconds` pass (the wait of a
+    // headless loop that has no sockets to wait on); answers whether a posted action waits.
+    bool WaitForPost(double maxSeconds);
 
     // One frame: posted actions, then every routine due by now (in due order, ties in the order
     // they were scheduled), then the end-of-frame actions.
@@ -101,6 +105,7 @@ class Scheduler {
     std::vector<std::pair<std::function<void()>, std::shared_ptr<detail::RoutineState>>>
         endOfFrame_;
     mutable std::mutex postedMutex_;
+    std::condition_variable postedSignal_;
     std::vector<std::function<void()>> posted_;
 };
 

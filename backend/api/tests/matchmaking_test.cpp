@@ -1,6 +1,7 @@
 // The queue over HTTP on both stores: two players meet on one allocated server, a lone
 // ticket ends "Canceled" at its give-up time, cancelling ends tickets, distant ratings meet
-// once the band has widened, and requests are checked where they enter.
+// once the band has widened, tickets pair by the stored rating, and requests are checked
+// where they enter.
 #include "backend/api/tests/multiplayer_fixture.h"
 
 namespace chess::backend {
@@ -96,6 +97,30 @@ TEST_P(MatchmakingTest, DistantRatingsMeetOnceTheBandHasWidened) {
     now_ += 40;  // 100 + 40 * 10 = 500 accepted
     EXPECT_EQ(AwaitTicket(low, a.body["ticketId"]).body["status"], "Matched");
     EXPECT_EQ(AwaitTicket(high, b.body["ticketId"]).body["status"], "Matched");
+}
+
+TEST_P(MatchmakingTest, TicketsArePairedByTheStoredRatingNotTheClaimedOne) {
+    const Player claimer = NewDevicePlayer("mm-claimer");
+    const Player honest = NewDevicePlayer("mm-honest");
+    for (const Player* player : {&claimer, &honest}) {
+        ASSERT_EQ(
+            Post("/v1/players/" + player->accountId + "/statistics",
+                 {{"statistics", json::array({{{"name", "Rate"}, {"value", 1000}}})}}, ServerKey())
+                .status,
+            200);
+    }
+    // 3000 against 1000 would be far outside any band; the stored 1000s meet at once.
+    const Answer a = CreateTicket(claimer, 3000);
+    const Answer b = CreateTicket(honest, 1000);
+    ASSERT_EQ(a.status, 201) << a.body.dump();
+    EXPECT_EQ(service_->GetStore().FindTicket(a.body["ticketId"])->rate, 1000);
+    EXPECT_EQ(AwaitTicket(claimer, a.body["ticketId"]).body["status"], "Matched");
+    EXPECT_EQ(AwaitTicket(honest, b.body["ticketId"]).body["status"], "Matched");
+    // Without a stored rating a claim counts only up to what a new account may give itself.
+    const Player fresh = NewDevicePlayer("mm-fresh");
+    const Answer c = CreateTicket(fresh, 2900);
+    ASSERT_EQ(c.status, 201);
+    EXPECT_EQ(service_->GetStore().FindTicket(c.body["ticketId"])->rate, 1500);
 }
 
 TEST_P(MatchmakingTest, PlayersWithoutACommonRegionDoNotMeet) {

@@ -16,10 +16,18 @@ namespace {
 class BackendClientTest : public ::testing::Test {
   protected:
     BackendClientTest()
-        : scheduler_(clock_),
+        : backend_({"--match-server-ports", MatchServerPorts()}),
+          scheduler_(clock_),
           client_(scheduler_, {backend_.Url(), backend_defaults::kTitleId, {}, 15}),
           server_(scheduler_, {backend_.Url(), backend_defaults::kTitleId,
                                backend_defaults::kDeveloperSecretKey, 15}) {}
+
+    // A port range of this test process's own for the match servers it has allocated, so tests
+    // running side by side do not race for one port.
+    static std::string MatchServerPorts() {
+        const int first = 60000 + static_cast<int>(getpid() % 250) * 20;
+        return std::to_string(first) + "-" + std::to_string(first + 19);
+    }
 
     // Runs frames until `done` is set; answers arrive only inside RunFrame.
     void RunUntil(const bool& done) {
@@ -205,6 +213,90 @@ TEST_F(BackendClientTest, AccountsNamesFriendsAndErrors) {
         [&](auto ok, auto fail) { client_.LoginWithEmail("ANN@mail.com", "secret1", ok, fail); });
     EXPECT_EQ(back.accountId, ann.accountId);
     EXPECT_EQ(back.email, "ann@mail.com");
+}
+
+TEST_F(BackendClientTest, QueueLobbiesAndMatchServers) {
+    BackendClient& ann = client_;
+    BackendClient bob(scheduler_, {backend_.Url(), backend_defaults::kTitleId, {}, 15});
+    SignInDevice(ann, "client-device-queue-ann");
+    SignInDevice(bob, "client-device-queue-bob");
+    EXPECT_FALSE(Done([&](auto ok, auto fail) { bob.UpdateDisplayName("O'Bob", ok, fail); }));
+
+    // A lobby for a friend whose name has a quote: found by the quoted filter, joined, and the
+    // data the invitee writes reaches the owner.
+    const Lobby created = Value<Lobby>([&](auto ok, auto fail) {
+        ann.CreateLobby(2, {{"string_key1", "O'Bob"}, {"string_key2", "Ann"}}, ok, fail);
+    });
+    EXPECT_EQ(created.lobbyId.size(), 32u);
+    const auto found = Value<std::vector<Lobby>>([&](auto ok, auto fail) {
+        bob.FindLobbies("string_key1 eq " + QuoteFilterText("O'Bob"), ok, fail);
+    });
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].connectionString, created.connectionString);
+    EXPECT_EQ(found[0].ownerEntityId, ann.EntityId());
+    EXPECT_EQ(found[0].memberCount, 1);
+    EXPECT_EQ(found[0].searchData.at("string_key2"), "Ann");
+    EXPECT_EQ(Value<std::string>(
+                  [&](auto ok, auto fail) { bob.JoinLobby(found[0].connectionString, ok, fail); }),
+              created.lobbyId);
+    EXPECT_FALSE(Done([&](auto ok, auto fail) {
+        bob.UpdateLobby(created.lobbyId, {{"Address", "127.0.0.1"}, {"Port", "7000"}}, true, ok,
+                        fail);
+    }));
+    const Lobby seen =
+        Value<Lobby>([&](auto ok, auto fail) { ann.GetLobby(created.lobbyId, ok, fail); });
+    EXPECT_EQ(seen.memberEntityIds, (std::vector<std::string>{ann.EntityId(), bob.EntityId()}));
+    EXPECT_EQ(seen.ownerEntityId, bob.EntityId());
+    EXPECT_EQ(seen.lobbyData.at("Port"), "7000");
+    EXPECT_FALSE(Done([&](auto ok, auto fail) { bob.LeaveLobby(created.lobbyId, ok, fail); }));
+    const auto full = Done([&](auto ok, auto fail) {
+        bob.GetLobby(
+            created.lobbyId, [ok](const Lobby&) { ok(); }, fail);
+    });
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->code, "LobbyNotFound");
+
+    // Two tickets meet on one allocated server.
+    std::string annTicket, bobTicket;
+    for (auto [client, ticket] : {std::pair{&ann, &annTicket}, std::pair{&bob, &bobTicket}}) {
+        *ticket = Value<std::string>([&](auto ok, auto fail) {
+            client->CreateMatchmakingTicket({"DefaultQueue", 120, "EastUs", 100, 1000}, ok, fail);
+        });
+    }
+    MatchmakingTicket ticket;
+    for (int poll = 0; poll < 200 && ticket.status != "Matched"; ++poll) {
+        ticket = Value<MatchmakingTicket>([&](auto ok, auto fail) {
+            ann.GetMatchmakingTicket("DefaultQueue", annTicket, ok, fail);
+        });
+        ASSERT_NE(ticket.status, "Canceled");
+    }
+    ASSERT_EQ(ticket.status, "Matched");
+    const MatchmakingMatch match = Value<MatchmakingMatch>(
+        [&](auto ok, auto fail) { bob.GetMatch("DefaultQueue", ticket.matchId, ok, fail); });
+    EXPECT_EQ(match.matchId, ticket.matchId);
+    EXPECT_EQ(match.memberEntityIds.size(), 2u);
+    EXPECT_EQ(match.serverDetails.ipv4Address, "127.0.0.1");
+    EXPECT_GT(match.serverDetails.port, 0);
+
+    // A waiting ticket is cancelled; a server against the AI is allocated for a session.
+    Value<std::string>([&](auto ok, auto fail) {
+        ann.CreateMatchmakingTicket({"DefaultQueue", 120, "EastUs", 100, 1000}, ok, fail);
+    });
+    EXPECT_EQ(Value<int>([&](auto ok, auto fail) {
+                  ann.CancelAllMatchmakingTicketsForPlayer("DefaultQueue", ok, fail);
+              }),
+              1);
+    const MultiplayerServer server = Value<MultiplayerServer>([&](auto ok, auto fail) {
+        ann.RequestMultiplayerServer("client-vs-ai-session", "default", {"EastUs"}, ok, fail);
+    });
+    EXPECT_EQ(server.sessionId, "client-vs-ai-session");
+    EXPECT_GT(server.serverDetails.port, 0);
+    const auto unknown = Done([&](auto ok, auto fail) {
+        ann.RequestMultiplayerServer(
+            "another-session", "no-such-build", {}, [ok](const MultiplayerServer&) { ok(); }, fail);
+    });
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->code, "UnknownBuild");
 }
 
 TEST_F(BackendClientTest, AWrongSecretKeyAndAnUnreachableBackendAreErrors) {

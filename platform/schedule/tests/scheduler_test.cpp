@@ -141,6 +141,17 @@ TEST_F(SchedulerTest, PostFromWorkerThreadsRunsOnTheFrameThread) {
     EXPECT_EQ(ran, 400);
 }
 
+TEST_F(SchedulerTest, WaitForPostWakesForAnActionFromAnotherThread) {
+    EXPECT_FALSE(scheduler.WaitForPost(0.001));
+    bool ran = false;
+    std::thread worker([&] { scheduler.Post([&] { ran = true; }); });
+    EXPECT_TRUE(scheduler.WaitForPost(60.0));
+    worker.join();
+    scheduler.RunFrame();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(scheduler.WaitForPost(0.0));
+}
+
 TEST_F(SchedulerTest, SecondsUntilNextDue) {
     EXPECT_FALSE(scheduler.SecondsUntilNextDue().has_value());
     scheduler.After(3.0, [] {});
