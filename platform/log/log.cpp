@@ -1,6 +1,7 @@
 #include "platform/log/log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace chess::log {
@@ -42,8 +43,11 @@ Sink SetSink(Sink sink) {
 
 LogCapture::LogCapture() {
     previous_ = SetSink([this](std::string_view line) {
-        std::lock_guard lock(mutex_);
-        lines_.emplace_back(line);
+        {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        }
+        written_.notify_all();
     });
 }
 
@@ -63,6 +67,13 @@ bool LogCapture::Contains(std::string_view line) const {
 size_t LogCapture::Count(std::string_view line) const {
     std::lock_guard lock(mutex_);
     return static_cast<size_t>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+bool LogCapture::WaitFor(std::string_view line, double maxSeconds) const {
+    std::unique_lock lock(mutex_);
+    return written_.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] {
+        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    });
 }
 
 void LogCapture::Clear() {

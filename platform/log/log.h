@@ -2,6 +2,7 @@
 // One-line debug messages. Every line goes to one process-wide sink (standard output by
 // default); tests swap in a LogCapture and read the fixed texts back. Safe from any thread.
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -29,10 +30,14 @@ class LogCapture {
     std::vector<std::string> Lines() const;
     bool Contains(std::string_view line) const;  // a line equal to this text
     size_t Count(std::string_view line) const;
+    // Waits until a line equal to this text is written (by any thread) or maxSeconds pass;
+    // answers whether it was.
+    bool WaitFor(std::string_view line, double maxSeconds) const;
     void Clear();
 
   private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable written_;
     std::vector<std::string> lines_;
     Sink previous_;
 };

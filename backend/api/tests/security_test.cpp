@@ -83,10 +83,9 @@ TEST_P(LoggedRequestsTest, RequestLinesCarryThePathOnly) {
     auto reset = client_->Get(
         "/reset?token=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
     ASSERT_TRUE(reset);
-    // A line is written after its answer; one more request on the same connection waits it out.
-    Get("/health");
-    EXPECT_TRUE(capture.Contains("GET " + player.Path("/data") + " 200"));
-    EXPECT_TRUE(capture.Contains("GET /reset 400"));
+    // A line is written after its answer, on the server's thread.
+    EXPECT_TRUE(capture.WaitFor("GET " + player.Path("/data") + " 200", 30));
+    EXPECT_TRUE(capture.WaitFor("GET /reset 400", 30));
     for (const std::string& line : capture.Lines()) {
         EXPECT_EQ(line.find(player.token), std::string::npos);
         EXPECT_EQ(line.find("token="), std::string::npos);
