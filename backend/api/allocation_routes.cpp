@@ -9,12 +9,17 @@ namespace {
 
 constexpr size_t kRegionsMax = 16;
 
-json ServerJson(const ServerRecord& server) {
-    return {{"sessionId", server.sessionId.value_or("")},
-            {"serverId", server.serverId},
-            {"ipv4Address", server.address},
-            {"ports", json::array({{{"name", "game"}, {"num", server.port}, {"protocol", "UDP"}}})},
-            {"region", server.region}};
+// The server id is what the started process proves itself with in its agent reports, so
+// only a caller with the secret key learns it, never a player.
+json ServerJson(const ServerRecord& server, const Caller& caller) {
+    json out = {
+        {"sessionId", server.sessionId.value_or("")},
+        {"ipv4Address", server.address},
+        {"ports", json::array({{{"name", "game"}, {"num", server.port}, {"protocol", "UDP"}}})},
+        {"region", server.region}};
+    if (caller.server)
+        out["serverId"] = server.serverId;
+    return out;
 }
 
 ApiError FailureError(AllocationFailure failure) {
@@ -65,7 +70,7 @@ void RequestServer(Multiplayer& mp, const httplib::Request& req, httplib::Respon
     // Asking again for one's own session answers its server; someone else's is refused.
     if (const auto existing = mp.ctx.store.FindServerBySession(*sessionId)) {
         if (caller->server || mp.ctx.store.IsSessionMember(*sessionId, caller->accountId))
-            return SendJson(res, ServerJson(*existing));
+            return SendJson(res, ServerJson(*existing, *caller));
         return SendError(res, FailureError(AllocationFailure::SessionTaken));
     }
     const AllocationResult result = mp.allocator->Allocate(*sessionId, *buildId, regions);
@@ -75,7 +80,7 @@ void RequestServer(Multiplayer& mp, const httplib::Request& req, httplib::Respon
     }
     if (!caller->server)
         mp.ctx.store.AddSessionMember(*sessionId, caller->accountId, mp.ctx.now());
-    SendJson(res, ServerJson(result.server));
+    SendJson(res, ServerJson(result.server, *caller));
 }
 
 // The server id is the report's credential: a 256-bit random name that only the started

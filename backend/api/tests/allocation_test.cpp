@@ -21,9 +21,11 @@ TEST_P(AllocationTest, ReadyServerAnswersItsAddressPortAndSession) {
     EXPECT_EQ(RunningFakeServers(), 2);  // the script and its sleep
     EXPECT_TRUE(service_->GetStore().IsSessionMember("11111111-2222-4333-8444-555555555555",
                                                      alice.accountId));
+    // The id the server proves itself with goes to no player.
+    EXPECT_FALSE(answer.body.contains("serverId"));
     // The same player asking again gets the same server; anyone else is refused.
     const Answer again = RequestServer(Auth(alice), "11111111-2222-4333-8444-555555555555");
-    EXPECT_EQ(again.body["serverId"], answer.body["serverId"]);
+    EXPECT_EQ(again.body["ports"], answer.body["ports"]);
     const Player bob = NewDevicePlayer("al-bob");
     EXPECT_EQ(RequestServer(Auth(bob), "11111111-2222-4333-8444-555555555555").status, 409);
     EXPECT_EQ(RunningFakeServers(), 2);
@@ -67,8 +69,9 @@ TEST_P(AllocationTest, AgentReportsNeedTheServersIdAndPort) {
     const Player alice = NewDevicePlayer("al-agent");
     const Answer answer = RequestServer(Auth(alice), "agent-session");
     ASSERT_EQ(answer.status, 200);
-    const std::string path =
-        "/v1/agent/servers/" + answer.body["serverId"].get<std::string>() + "/state";
+    const auto server = service_->GetStore().FindServerBySession("agent-session");
+    ASSERT_TRUE(server);
+    const std::string path = "/v1/agent/servers/" + server->serverId + "/state";
     const int port = answer.body["ports"][0]["num"];
     EXPECT_EQ(Post(path, {{"state", "StandingBy"}, {"port", port + 1}}).status, 404);
     EXPECT_EQ(Post("/v1/agent/servers/" + std::string(64, 'a') + "/state",
