@@ -251,18 +251,30 @@ void NetworkLayer::Service() {
     }
 }
 
-void NetworkLayer::ServiceServerHost() {
-    for (int i = 0; serverHost_; ++i) {
+template <typename OnEvent>
+void NetworkLayer::ServiceHost(ENetHost* const& host, const char* errorLine, OnEvent onEvent) {
+    for (int i = 0; host; ++i) {
         if (i == kMaxEventsPerService) {
             morePending_ = true;
             return;
         }
         ENetEvent event;
-        const int got = enet_host_service(serverHost_, &event, 0);
+        const int got = enet_host_service(host, &event, 0);
         if (got < 0)
-            log::Debug("Network error on the server");
+            log::Debug(errorLine);
         if (got <= 0)
             return;
+        onEvent(event);
+    }
+}
+
+void NetworkLayer::DeliverPacket(ENetEvent& event, Origin origin) {
+    Deliver(std::span<const uint8_t>(event.packet->data, event.packet->dataLength), origin);
+    enet_packet_destroy(event.packet);
+}
+
+void NetworkLayer::ServiceServerHost() {
+    ServiceHost(serverHost_, "Network error on the server", [this](ENetEvent& event) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 const ConnectionId id = nextConnection_++;
@@ -279,9 +291,7 @@ void NetworkLayer::ServiceServerHost() {
             case ENET_EVENT_TYPE_RECEIVE: {
                 const auto id =
                     static_cast<ConnectionId>(reinterpret_cast<uintptr_t>(event.peer->data));
-                Deliver(std::span<const uint8_t>(event.packet->data, event.packet->dataLength),
-                        Origin{false, id});
-                enet_packet_destroy(event.packet);
+                DeliverPacket(event, Origin{false, id});
                 break;
             }
             case ENET_EVENT_TYPE_DISCONNECT: {
@@ -294,21 +304,11 @@ void NetworkLayer::ServiceServerHost() {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
-    }
+    });
 }
 
 void NetworkLayer::ServiceClientHost() {
-    for (int i = 0; clientHost_; ++i) {
-        if (i == kMaxEventsPerService) {
-            morePending_ = true;
-            return;
-        }
-        ENetEvent event;
-        const int got = enet_host_service(clientHost_, &event, 0);
-        if (got < 0)
-            log::Debug("Network error on the client");
-        if (got <= 0)
-            return;
+    ServiceHost(clientHost_, "Network error on the client", [this](ENetEvent& event) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 connected_ = true;
@@ -317,9 +317,7 @@ void NetworkLayer::ServiceClientHost() {
                 clientConnected.Raise();
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
-                Deliver(std::span<const uint8_t>(event.packet->data, event.packet->dataLength),
-                        Origin{true, kServerConnection});
-                enet_packet_destroy(event.packet);
+                DeliverPacket(event, Origin{true, kServerConnection});
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 serverPeer_ = nullptr;
@@ -330,7 +328,7 @@ void NetworkLayer::ServiceClientHost() {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
-    }
+    });
 }
 
 void NetworkLayer::WaitForTraffic(double maxSeconds) {

@@ -33,6 +33,7 @@
 #include "platform/net/signal.h"
 #include "platform/schedule/scheduler.h"
 
+struct _ENetEvent;
 struct _ENetHost;
 struct _ENetPeer;
 
@@ -126,6 +127,13 @@ class NetworkLayer final : public CallSink {
                   std::vector<uint8_t> message) override;
 
   private:
+    // Takes up to kMaxEventsPerService events of a host (which an event may close: the loop
+    // reads `host` afresh each time) and hands each to onEvent; the error line is logged when
+    // the host fails.
+    template <typename OnEvent>
+    void ServiceHost(_ENetHost* const& host, const char* errorLine, OnEvent onEvent);
+    // A received packet goes to the local part it names, then is freed.
+    void DeliverPacket(_ENetEvent& event, Origin origin);
     void ServiceServerHost();
     void ServiceClientHost();
     void DeliverCall(const CallMessage& m, const Origin& origin);
