@@ -20,13 +20,8 @@ void BoardInput::SetColors(const BoardColors& colors) {
 }
 
 void BoardInput::ComputeLastTurnColors() {
-    const float a = colors_.turnColorAlpha;
-    auto mix = [a](Color base, Color turn) {
-        return Color{base.r * (1 - a) + turn.r * a, base.g * (1 - a) + turn.g * a,
-                     base.b * (1 - a) + turn.b * a, 1};
-    };
-    placeWhiteLastTurn_ = mix(colors_.placeWhite, colors_.placeTurnColor);
-    placeBlackLastTurn_ = mix(colors_.placeBlack, colors_.placeTurnColor);
+    placeWhiteLastTurn_ = colors_.LastTurnColor(true);
+    placeBlackLastTurn_ = colors_.LastTurnColor(false);
 }
 
 Color BoardInput::BaseColor(const Place& place) const {

@@ -22,6 +22,14 @@ struct BoardColors {
     Color placeBlack{0.47f, 0.59f, 0.36f, 1};
     Color placeTurnColor{0.96f, 0.80f, 0.26f, 1};  // selected place, markers, last-move tint
     float turnColorAlpha = 0.5f;                   // weight of placeTurnColor in the last move
+
+    // A place of the last move: its base colour blended with placeTurnColor by turnColorAlpha.
+    Color LastTurnColor(bool isWhitePlace) const {
+        const Color base = isWhitePlace ? placeWhite : placeBlack;
+        const float a = turnColorAlpha;
+        return {base.r * (1 - a) + placeTurnColor.r * a, base.g * (1 - a) + placeTurnColor.g * a,
+                base.b * (1 - a) + placeTurnColor.b * a, 1};
+    }
 };
 
 class BoardView {

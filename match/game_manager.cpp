@@ -10,6 +10,10 @@ namespace chess {
 
 namespace {
 
+// After every move a reserve below kReserveRefillBelow seconds is set to kReserveRefillFloor.
+constexpr int kReserveRefillBelow = 3;
+constexpr int kReserveRefillFloor = 2;
+
 int64_t SystemMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -211,10 +215,9 @@ void GameManager::RelayMove(const BoardMove& move) {
     host_.MakeObserverMove(turnColor, move);
     // 3. Refill: both main clocks restart, every reserve holds at least 2 seconds.
     whiteMainTime = blackMainTime = mainTime;
-    if (whiteReserveTime < 3)
-        whiteReserveTime = 2;
-    if (blackReserveTime < 3)
-        blackReserveTime = 2;
+    for (int* reserve : {&whiteReserveTime, &blackReserveTime})
+        if (*reserve < kReserveRefillBelow)
+            *reserve = kReserveRefillFloor;
     turnStartedAt_ = scheduler_.Now();
     // 4., 5.
     ++moveNumber;

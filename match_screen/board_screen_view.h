@@ -22,6 +22,7 @@
 #include "board/board.h"
 #include "board/board_view.h"
 #include "data/game_data.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
 
@@ -32,7 +33,7 @@ struct BoardScreenStyle {
     BoardColors placeColors;
     ui::Color whitePieceBackgroundColor = ui::Color::Hex(0xf4efe4);
     ui::Color blackPieceBackgroundColor = ui::Color::Hex(0x3b3631);
-    ui::Color whitePieceFrameColor = ui::Color::Hex(0x2d2a26);
+    ui::Color whitePieceFrameColor = ui::palette::kInk;
     ui::Color blackPieceFrameColor = ui::Color::Hex(0xf1e6cf);
     float pieceAnimationTime = 0.25f;  // seconds of a slide (each leg of a two-leg move)
 };

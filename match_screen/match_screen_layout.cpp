@@ -1,6 +1,7 @@
 #include "match_screen/match_screen_layout.h"
 
 #include "board/board_sizing.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/widgets.h"
 
 namespace chess {
@@ -9,8 +10,8 @@ namespace {
 
 constexpr ui::Color kBackground = ui::Color::Hex(0xf3ede2);
 constexpr ui::Color kBlock = ui::Color::Hex(0xe4dccd);
-constexpr ui::Color kText = ui::Color::Hex(0x2d2a26);
-constexpr ui::Color kButton = ui::Color::Hex(0x3d6ea8);
+constexpr ui::Color kText = ui::palette::kInk;
+constexpr ui::Color kButton = ui::palette::kAccent;
 constexpr ui::Color kWarning = ui::Color::Hex(0xb8452e);
 constexpr float kMargin = 10;
 
@@ -152,7 +153,7 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     header.layout->controlChildWidth = false;
     n.powerImage = &header.AddChild("PowerImage");
     n.powerImage->size = {40, 40};
-    n.powerImage->SetImage("pieces/background_shield", ui::Color::Hex(0xc9a23a));
+    n.powerImage->SetImage("pieces/background_shield", ui::palette::kGold);
     n.pieceInfoPower = &ui::AddLabel(header, "PieceInfoPower", "", {120, 44}, 26, true);
     n.pieceInfoPower->color = kText;
     n.pieceInfoArea = &info;
@@ -168,7 +169,7 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     n.gameResult->text->bold = true;
     n.rateImage = &end.AddChild("RateImage");
     n.rateImage->Place({0.5f, 0}, {-110, 100}, {40, 40});
-    n.rateImage->SetImage("pieces/King_frame", ui::Color::Hex(0xc9a23a));
+    n.rateImage->SetImage("pieces/King_frame", ui::palette::kGold);
     n.rateUpdate = &ui::AddLabel(end, "RateUpdate", "", {220, 44}, 28, true);
     n.rateUpdate->Place({0.5f, 0}, {20, 98}, {220, 44});
     n.rateUpdate->color = kText;

@@ -5,6 +5,7 @@
 
 #include "board/pieces/spy.h"
 #include "platform/log/log.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/text_format.h"
 
 namespace chess {
@@ -31,11 +32,6 @@ float ParagraphHeight(const std::string& text, float width, float fontSize) {
         lineWidth += advance;
     }
     return static_cast<float>(lines) * fontSize * 1.35f + fontSize;
-}
-
-ui::Color Mix(ui::Color base, ui::Color tint, float t) {
-    return {base.r * (1 - t) + tint.r * t, base.g * (1 - t) + tint.g * t,
-            base.b * (1 - t) + tint.b * t, 1};
 }
 
 ui::Layout RowLayout(ui::Layout::Axis axis) {
@@ -86,8 +82,8 @@ PieceInfoCreator::PieceInfoCreator(ui::Node& pieceInfoArea, Scheduler& scheduler
     placeWhite_ = ToUiColor(style.placeColors.placeWhite);
     placeBlack_ = ToUiColor(style.placeColors.placeBlack);
     placeTurnColor_ = ToUiColor(style.placeColors.placeTurnColor);
-    placeWhiteLastTurn_ = Mix(placeWhite_, placeTurnColor_, style.placeColors.turnColorAlpha);
-    placeBlackLastTurn_ = Mix(placeBlack_, placeTurnColor_, style.placeColors.turnColorAlpha);
+    placeWhiteLastTurn_ = ToUiColor(style.placeColors.LastTurnColor(true));
+    placeBlackLastTurn_ = ToUiColor(style.placeColors.LastTurnColor(false));
 }
 
 void PieceInfoCreator::GenerateDescription(const PieceTypeParameters& pieceTypeParameters) {
@@ -130,7 +126,7 @@ void PieceInfoCreator::AddParagraph(const std::string& key) {
     paragraph.text->wrap = true;
     paragraph.text->fontSize = kParagraphFontSize;
     paragraph.text->align = ui::HAlign::Left;
-    paragraph.color = ui::Color::Hex(0x2d2a26);
+    paragraph.color = ui::palette::kInk;
     const ui::Ui& ui = paragraph.GetUi();
     const float height = ParagraphHeight(ui.Localize(key), contentWidth_, kParagraphFontSize);
     paragraph.size = {contentWidth_, height};

@@ -15,6 +15,12 @@ namespace chess {
 namespace {
 
 constexpr double kBoardFadeInDelay = 0.1;
+// Every move is felt: a short pulse where the device has them, and a plain vibration.
+constexpr float kMovePulseIntensity = 0.5f;
+constexpr float kMovePulseSharpness = 0.5f;
+constexpr int kMoveVibrationMilliseconds = 15;
+// A player offers a draw at most once in this many seconds.
+constexpr double kDrawOfferWindowSeconds = 60;
 // A side whose sum falls below this has lost its King.
 constexpr int kNoKingPower = -1000;
 
@@ -234,8 +240,8 @@ void SceneManager::SelectPieceType() {
 void SceneManager::MakeMoveUI(bool isPowerChanged) {
     // 1. Vibration.
     if (links_.device.HasVibrationPulses())
-        links_.device.VibrationPulse(0.5f, 0.5f);
-    links_.device.Vibrate(15);
+        links_.device.VibrationPulse(kMovePulseIntensity, kMovePulseSharpness);
+    links_.device.Vibrate(kMoveVibrationMilliseconds);
     // 2. Sound.
     if (isPowerChanged)
         links_.device.PlaySound(
@@ -341,7 +347,7 @@ void SceneManager::ShowOptions() {
     nodes_.buttonShowPieceInfo->active = false;
     nodes_.buttonResign->active = !nodes_.buttonResign->active;
     if (nodes_.buttonResign->active) {
-        const bool canOffer = scheduler_.Now() - lastDrawOffer > 60;
+        const bool canOffer = scheduler_.Now() - lastDrawOffer > kDrawOfferWindowSeconds;
         nodes_.buttonOfferDraw->active = canOffer;
         nodes_.drawSent->active = !canOffer;
     } else {

@@ -19,6 +19,7 @@
 #include "match_screen/scene_links.h"
 #include "platform/random/random.h"
 #include "platform/schedule/scheduler.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/tween.h"
 
 namespace chess {
@@ -31,7 +32,7 @@ struct SceneStyle {
     float gameEndAlphaTarget = 0.6f;
     float extraTabAnimationSpeed = 0.35f;
     float smoothShowSpeed = 0.3f;
-    ui::Color defaultFrameColor = ui::Color::Hex(0x2d2a26);
+    ui::Color defaultFrameColor = ui::palette::kInk;
     ui::Color myTurnTimeColor = ui::Color::Hex(0x2f7d32);
     ui::Color alarmColor = ui::Color::Hex(0xc62828);
     ui::Color goodColor = ui::Color::Hex(0x2e7d32);

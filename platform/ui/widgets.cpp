@@ -61,7 +61,7 @@ Node& AddSlider(Node& parent, std::string name, Vec2 size, float minValue, float
     slider.slider->minValue = minValue;
     slider.slider->maxValue = maxValue;
     slider.slider->value = value;
-    Node& fill = AddPanel(slider, "Fill", {0, 0}, Color::Hex(0x3d6ea8));
+    Node& fill = AddPanel(slider, "Fill", {0, 0}, palette::kAccent);
     fill.pivot = {0, 0.5f};
     fill.size = {0, 0};
     fill.hitTarget = false;

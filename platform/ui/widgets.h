@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ui/node.h"
+#include "platform/ui/palette.h"
 
 namespace chess::ui {
 
@@ -21,7 +22,7 @@ Node& AddLabel(Node& parent, std::string name, std::string text, Vec2 size, floa
 Node& AddPanel(Node& parent, std::string name, Vec2 size, Color color);
 // A button: a panel with a centred label ("Label").
 Node& AddButton(Node& parent, std::string name, std::string labelKey, Vec2 size,
-                Color color = Color::Hex(0x3d6ea8), bool plainLabel = false);
+                Color color = palette::kAccent, bool plainLabel = false);
 // A toggle: a box with its "Checkmark" and a "Label" beside it.
 Node& AddToggle(Node& parent, std::string name, std::string labelKey, Vec2 size, bool isOn,
                 bool plainLabel = false);
