@@ -1,6 +1,9 @@
 #include "backend/accounts/validation.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace chess::backend {
 
@@ -55,6 +58,27 @@ long Utf8Characters(std::string_view text) {
     return count;
 }
 
+// Characters a name may show: none that is invisible, turns the text's direction, breaks
+// the line or has no meaning yet, so two names that look alike are alike in the store.
+bool IsAllowedInDisplayName(utf8proc_int32_t code) {
+    if (utf8proc_get_property(code)->ignorable)
+        return false;
+    switch (utf8proc_category(code)) {
+        case UTF8PROC_CATEGORY_CC:
+        case UTF8PROC_CATEGORY_CF:
+        case UTF8PROC_CATEGORY_CS:
+        case UTF8PROC_CATEGORY_CO:
+        case UTF8PROC_CATEGORY_CN:
+        case UTF8PROC_CATEGORY_ZL:
+        case UTF8PROC_CATEGORY_ZP:
+            return false;
+        case UTF8PROC_CATEGORY_ZS:
+            return code == ' ';
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 bool IsValidEmail(std::string_view email) {
@@ -85,11 +109,35 @@ bool IsValidPassword(std::string_view password) {
            Utf8Characters(password) > 0;
 }
 
+std::optional<std::string> NormalizeDisplayName(std::string_view name) {
+    if (Utf8Characters(name) <= 0)
+        return std::nullopt;
+    utf8proc_uint8_t* composed = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()),
+                     static_cast<utf8proc_ssize_t>(name.size()), &composed,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (length < 0)
+        return std::nullopt;
+    std::string nfc(reinterpret_cast<const char*>(composed), static_cast<size_t>(length));
+    std::free(composed);
+    if (nfc.empty() || nfc.front() == ' ' || nfc.back() == ' ')
+        return std::nullopt;
+    size_t characters = 0;
+    for (utf8proc_ssize_t at = 0; at < length; ++characters) {
+        utf8proc_int32_t code = 0;
+        at += utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(nfc.data()) + at,
+                               length - at, &code);
+        if (!IsAllowedInDisplayName(code))
+            return std::nullopt;
+    }
+    if (characters > limits::kDisplayName)
+        return std::nullopt;
+    return nfc;
+}
+
 bool IsValidDisplayName(std::string_view name) {
-    if (name.empty() || name.front() == ' ' || name.back() == ' ')
-        return false;
-    const long count = Utf8Characters(name);
-    return count > 0 && static_cast<size_t>(count) <= limits::kDisplayName;
+    return NormalizeDisplayName(name).has_value();
 }
 
 bool IsValidUsername(std::string_view name) {

@@ -4,6 +4,7 @@
 // store without limit.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,13 @@ bool IsValidEmail(std::string_view email);
 // Lower-cases the ASCII letters: one address has one account whatever its spelling.
 std::string NormalizeEmail(std::string_view email);
 bool IsValidPassword(std::string_view password);
-// Well-formed UTF-8 of 1 to kDisplayName characters, none of them a control character, not
-// starting or ending with a space.
+// A display name as it is stored and compared: the name in Unicode normalization form C, when
+// that is well-formed UTF-8 of 1 to kDisplayName characters, not starting or ending with a
+// space, with no control, format (invisible or bidirectional: U+200B, U+202E, ...), default
+// ignorable, private-use, unassigned or line-breaking character and no space but U+0020.
+// Nothing when the name breaks one of these.
+std::optional<std::string> NormalizeDisplayName(std::string_view name);
+// Whether NormalizeDisplayName takes the name.
 bool IsValidDisplayName(std::string_view name);
 bool IsValidUsername(std::string_view name);
 // Printable ASCII without spaces, 1 to kDeviceId bytes.

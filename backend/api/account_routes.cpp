@@ -41,9 +41,10 @@ void SetDisplayName(ApiContext& ctx, const httplib::Request& req, httplib::Respo
     const auto body = AuthorizedBody(ctx, req, res, Allow::PlayerOnly, accountId);
     if (!body)
         return;
-    const auto name = ValidTextMember(*body, "displayName", IsValidDisplayName, res);
-    if (!name)
+    const auto text = ValidTextMember(*body, "displayName", IsValidDisplayName, res);
+    if (!text)
         return;
+    const auto name = NormalizeDisplayName(*text);
     if (!ctx.store.SetDisplayName(accountId, *name)) {
         return SendError(res, {409, "DisplayNameTaken", "Another player has this name."});
     }

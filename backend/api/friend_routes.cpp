@@ -15,7 +15,7 @@ void AddFriend(ApiContext& ctx, const httplib::Request& req, httplib::Response& 
     const auto name = ValidTextMember(*body, "displayName", IsValidDisplayName, res);
     if (!name)
         return;
-    const auto other = ctx.store.FindAccountByDisplayName(*name);
+    const auto other = ctx.store.FindAccountByDisplayName(*NormalizeDisplayName(*name));
     if (!other)
         return SendError(res, {404, "PlayerNotFound", "No player has this name."});
     if (other->accountId == accountId) {

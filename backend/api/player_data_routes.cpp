@@ -127,11 +127,19 @@ void UpdateStatistics(ApiContext& ctx, const httplib::Request& req, httplib::Res
     }
     const std::vector<std::string> mustBeAbsent =
         touchesServerOwned ? kServerOwned : std::vector<std::string>{};
-    if (!ctx.store.UpdateStatistics(accountId, stats, mustBeAbsent)) {
-        return SendError(res, {403, "StatisticServerOwned",
-                               "Rate, Wins and Losses are kept by the server once set."});
+    switch (ctx.store.UpdateStatistics(accountId, stats, mustBeAbsent,
+                                       static_cast<size_t>(ctx.settings.statisticsPerPlayer))) {
+        case StatisticsResult::ServerOwned:
+            return SendError(res, {403, "StatisticServerOwned",
+                                   "Rate, Wins and Losses are kept by the server once set."});
+        case StatisticsResult::TooManyNames:
+            return SendError(
+                res, {400, "TooManyStatistics",
+                      "A player holds at most " + std::to_string(ctx.settings.statisticsPerPlayer) +
+                          " statistics."});
+        case StatisticsResult::Written:
+            return SendJson(res, json::object());
     }
-    SendJson(res, json::object());
 }
 
 void WriteEvent(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
@@ -156,8 +164,18 @@ void WriteEvent(ApiContext& ctx, const httplib::Request& req, httplib::Response&
     const std::string text = eventBody->dump();
     if (text.size() > limits::kEventBody)
         return InvalidParameter(res, "body (too large)");
-    const int64_t id = ctx.store.AddEvent(accountId, name->get<std::string>(), text, ctx.now());
-    SendJson(res, {{"eventId", id}});
+    // A player's own events are limited per hour; the server's writes are not.
+    const int64_t now = ctx.now();
+    const WindowLimit limit =
+        caller->server ? WindowLimit{} : WindowLimit{ctx.settings.eventsPerPlayerHour, now - 3600};
+    const auto id = ctx.store.AddEvent(accountId, name->get<std::string>(), text, now, limit);
+    if (!id) {
+        return SendError(
+            res, {429, "TooManyEvents",
+                  "A player writes at most " + std::to_string(ctx.settings.eventsPerPlayerHour) +
+                      " events an hour."});
+    }
+    SendJson(res, {{"eventId", *id}});
 }
 
 }  // namespace

@@ -135,6 +135,15 @@ const std::vector<Option>& Options() {
              &Settings::balanceDir),
         Text("admin-key", "key of balance-table uploads (empty: uploads are refused)",
              &Settings::adminKey, true),
+        Number("recovery-mails-per-account-hour", "recovery mails one account gets in an hour",
+               &Settings::recoveryMailsPerAccountHour, 1, 100000),
+        Number("failed-sign-in-delay-ms",
+               "wait before the password check of an account past its failed sign-ins",
+               &Settings::failedSignInDelayMs, 0, 10000),
+        Number("statistics-per-player", "statistic names one player may hold",
+               &Settings::statisticsPerPlayer, 4, 10000),
+        Number("events-per-player-hour", "events one player may write in an hour",
+               &Settings::eventsPerPlayerHour, 1, 1000000),
         {"log-requests", "log one line per request (true or false)", false,
          [](Settings& s, const std::string& v) {
              if (v != "true" && v != "false")

@@ -53,6 +53,11 @@ struct Settings {
     std::string agentUrl;    // where servers report ready; empty: http:// and the bound listen
     std::string balanceDir;  // default: DATA_DIR/balance
     std::string adminKey;    // uploads of balance tables; empty: uploads are off
+    // Limits per account (backend/API.md).
+    int recoveryMailsPerAccountHour = 3;
+    int failedSignInDelayMs = 1000;  // the wait of a password check on an account under attack
+    int statisticsPerPlayer = 16;
+    int eventsPerPlayerHour = 600;
 
     // The defaults above with the data directory's database and the shared defaults.
     static Settings Defaults();

@@ -1,4 +1,7 @@
 // Sign-in by device id and by e-mail, registration, the recovery mail and signing out.
+#include <chrono>
+#include <thread>
+
 #include "backend/accounts/crypto.h"
 #include "backend/accounts/validation.h"
 #include "backend/api/http_helpers.h"
@@ -59,6 +62,34 @@ const std::string& DecoyHash() {
     return hash;
 }
 
+// The keys failed password sign-ins are counted under: the account (its e-mail), the address,
+// and the two together.
+struct FailureKeys {
+    std::string email;
+    std::string address;
+    std::string Account() const { return "account:" + email; }
+    std::string Address() const { return "address:" + address; }
+    std::string Pair() const { return "account-address:" + email + " " + address; }
+};
+
+enum class FailureVerdict { Check, Slow, Refuse };
+
+// An address that failed too often, for this account or for any, is refused. An account that
+// failed too often from all addresses together is not closed to everyone, which would let a
+// stranger lock its player out: an address that has failed for it already is refused, and
+// one that has not is heard after a wait.
+FailureVerdict CheckFailures(ApiContext& ctx, const FailureKeys& keys, int64_t windowStart) {
+    const int64_t perAccount = ctx.settings.failedSignInsPerAccount;
+    const int64_t pair = ctx.store.CountSignInFailures(keys.Pair(), windowStart);
+    if (pair >= perAccount || ctx.store.CountSignInFailures(keys.Address(), windowStart) >=
+                                  ctx.settings.failedSignInsPerAddress) {
+        return FailureVerdict::Refuse;
+    }
+    if (ctx.store.CountSignInFailures(keys.Account(), windowStart) < perAccount)
+        return FailureVerdict::Check;
+    return pair > 0 ? FailureVerdict::Refuse : FailureVerdict::Slow;
+}
+
 void SignInWithDevice(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
     auto body = SignInBody(ctx, req, res);
     if (!body)
@@ -94,15 +125,18 @@ void SignInWithEmail(ApiContext& ctx, const httplib::Request& req, httplib::Resp
         return;
     const std::string email = NormalizeEmail(*emailText);
     const int64_t now = ctx.now();
+    const FailureKeys keys{email, req.remote_addr};
     const int64_t windowStart = now - int64_t{60} * ctx.settings.failedSignInWindowMinutes;
-    const std::string accountKey = "account:" + email;
-    const std::string addressKey = "address:" + req.remote_addr;
-    if (ctx.store.CountSignInFailures(accountKey, windowStart) >=
-            ctx.settings.failedSignInsPerAccount ||
-        ctx.store.CountSignInFailures(addressKey, windowStart) >=
-            ctx.settings.failedSignInsPerAddress) {
-        return SendError(res,
-                         {429, "TooManyAttempts", "Too many failed sign-ins; try again later."});
+    switch (CheckFailures(ctx, keys, windowStart)) {
+        case FailureVerdict::Refuse:
+            return SendError(
+                res, {429, "TooManyAttempts", "Too many failed sign-ins; try again later."});
+        case FailureVerdict::Slow:
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(ctx.settings.failedSignInDelayMs));
+            break;
+        case FailureVerdict::Check:
+            break;
     }
     std::optional<Account> account;
     if (IsValidEmail(email) && password->size() <= limits::kPasswordMax) {
@@ -112,12 +146,13 @@ void SignInWithEmail(ApiContext& ctx, const httplib::Request& req, httplib::Resp
     const bool ok =
         VerifyPassword(known ? *account->passwordHash : DecoyHash(), *password) && known;
     if (!ok) {
-        ctx.store.RecordSignInFailure(accountKey, now, windowStart);
-        ctx.store.RecordSignInFailure(addressKey, now, windowStart);
+        for (const std::string& key : {keys.Account(), keys.Address(), keys.Pair()})
+            ctx.store.RecordSignInFailure(key, now, windowStart);
         log::Debug("Sign-in refused: wrong e-mail or password");
         return SendError(res, {401, "InvalidEmailOrPassword", "Wrong e-mail or password."});
     }
-    ctx.store.ClearSignInFailures(accountKey);
+    // The failures of this address end with its right password; those of others still count.
+    ctx.store.ClearSignInFailures(keys.Pair());
     SignedIn(ctx, res, *account, false);
 }
 
@@ -139,7 +174,7 @@ void Register(ApiContext& ctx, const httplib::Request& req, httplib::Response& r
     account.entityId = NewId();
     account.email = NormalizeEmail(email);
     account.username = username;
-    account.displayName = displayName;
+    account.displayName = NormalizeDisplayName(displayName);
     account.passwordHash = HashPassword(password);
     account.createdAt = ctx.now();
     bool displayNameSet = false;
@@ -174,9 +209,15 @@ void SendRecovery(ApiContext& ctx, const httplib::Request& req, httplib::Respons
             ctx.settings.ResetPageUrl() + "?token=" + token +
             "\r\nIf it was not you, ignore this mail.";
         mail.createdAt = now;
-        mail.id = ctx.store.CreateRecovery(TokenHash(token), account->accountId,
-                                           now + int64_t{60} * ctx.settings.resetMinutes, mail);
-        ctx.mailer.Send(mail);
+        const auto id = ctx.store.CreateRecovery(
+            TokenHash(token), account->accountId, now + int64_t{60} * ctx.settings.resetMinutes,
+            mail, {ctx.settings.recoveryMailsPerAccountHour, now - 3600});
+        if (id) {
+            mail.id = *id;
+            ctx.mailer.Send(mail);
+        } else {
+            log::Debug("Recovery mail not sent: the account had its mails of this hour");
+        }
     }
     SendJson(res, json::object());
 }

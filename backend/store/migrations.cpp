@@ -160,6 +160,25 @@ CREATE TABLE match_servers (
     UNIQUE (address, port)
 );
 )",
+        // 3: sessions numbered in creation order (the cap keeps the newest even when many
+        // begin within one second); recovery tokens with their creation time (the per-account
+        // mail limit)
+        R"(
+CREATE TABLE sessions_numbered (
+    session_id {id},
+    token_hash TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    expires_at BIGINT NOT NULL
+);
+INSERT INTO sessions_numbered (token_hash, account_id, expires_at)
+    SELECT token_hash, account_id, expires_at FROM sessions ORDER BY expires_at;
+DROP TABLE sessions;
+ALTER TABLE sessions_numbered RENAME TO sessions;
+CREATE INDEX sessions_account ON sessions(account_id, session_id);
+ALTER TABLE recovery_tokens ADD COLUMN created_at BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX recovery_tokens_account ON recovery_tokens(account_id, created_at);
+CREATE INDEX events_account_time ON events(account_id, created_at);
+)",
     };
     return list;
 }

@@ -64,4 +64,12 @@ struct EventFilter {
 
 using UserDataMap = std::map<std::string, std::string>;
 
+// At most `max` rows of a kind since the time `since` (Unix seconds); max 0 is no limit.
+struct WindowLimit {
+    int64_t max = 0;
+    int64_t since = 0;
+};
+
+enum class StatisticsResult { Written, ServerOwned, TooManyNames };
+
 }  // namespace chess::backend

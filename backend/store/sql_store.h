@@ -41,8 +41,10 @@ class SqlStore final : public Store {
     void RecordSignInFailure(const std::string& key, int64_t now, int64_t windowStart) override;
     void ClearSignInFailures(const std::string& key) override;
 
-    int64_t CreateRecovery(const std::string& tokenHash, const std::string& accountId,
-                           int64_t expiresAt, const OutboxMail& mail) override;
+    std::optional<int64_t> CreateRecovery(const std::string& tokenHash,
+                                          const std::string& accountId, int64_t expiresAt,
+                                          const OutboxMail& mail,
+                                          const WindowLimit& limit) override;
     bool ResetPassword(const std::string& tokenHash, int64_t now,
                        const std::string& passwordHash) override;
     bool RecoveryTokenValid(const std::string& tokenHash, int64_t now) override;
@@ -53,12 +55,15 @@ class SqlStore final : public Store {
                         int64_t now) override;
     UserDataMap GetUserData(const std::string& accountId,
                             const std::vector<std::string>& keys) override;
-    bool UpdateStatistics(const std::string& accountId, const std::vector<Statistic>& stats,
-                          const std::vector<std::string>& mustBeAbsent) override;
+    StatisticsResult UpdateStatistics(const std::string& accountId,
+                                      const std::vector<Statistic>& stats,
+                                      const std::vector<std::string>& mustBeAbsent,
+                                      size_t maxNames) override;
     std::vector<Statistic> GetStatistics(const std::string& accountId,
                                          const std::vector<std::string>& names) override;
-    int64_t AddEvent(const std::string& accountId, const std::string& name, const std::string& body,
-                     int64_t now) override;
+    std::optional<int64_t> AddEvent(const std::string& accountId, const std::string& name,
+                                    const std::string& body, int64_t now,
+                                    const WindowLimit& limit) override;
     std::vector<PlayerEvent> ListEvents(const EventFilter& filter) override;
 
     FriendResult AddFriend(const std::string& accountId, const std::string& friendId,

@@ -219,10 +219,11 @@ void SqlStore::CreateSession(const std::string& tokenHash, const std::string& ac
         {"DELETE FROM sessions WHERE account_id = $1 AND expires_at <= $2", {accountId, now}},
         {"INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
          {tokenHash, accountId, expiresAt}},
-        // An account keeps its newest sessions only, however often it signs in.
-        {"DELETE FROM sessions WHERE account_id = $1 AND expires_at < (SELECT expires_at FROM "
-         "sessions WHERE account_id = $1 ORDER BY expires_at DESC LIMIT 1 OFFSET $2)",
-         {accountId, static_cast<int64_t>(kSessionsPerAccount - 1)}},
+        // An account keeps its newest sessions only, however often it signs in. Creation
+        // order, not expiry: many sign-ins within one second share their expiry time.
+        {"DELETE FROM sessions WHERE account_id = $1 AND session_id <= (SELECT session_id FROM "
+         "sessions WHERE account_id = $1 ORDER BY session_id DESC LIMIT 1 OFFSET $2)",
+         {accountId, static_cast<int64_t>(kSessionsPerAccount)}},
     });
 }
 

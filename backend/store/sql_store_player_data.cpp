@@ -63,13 +63,15 @@ UserDataMap SqlStore::GetUserData(const std::string& accountId,
     return data;
 }
 
-bool SqlStore::UpdateStatistics(const std::string& accountId, const std::vector<Statistic>& stats,
-                                const std::vector<std::string>& mustBeAbsent) {
+StatisticsResult SqlStore::UpdateStatistics(const std::string& accountId,
+                                            const std::vector<Statistic>& stats,
+                                            const std::vector<std::string>& mustBeAbsent,
+                                            size_t maxNames) {
     // The last value of a name repeated in one request is the one kept.
     std::map<std::string, int64_t> latest;
     for (const Statistic& stat : stats)
         latest[stat.name] = stat.value;
-    std::vector<SqlValue> params{accountId};
+    std::vector<SqlValue> params{accountId, static_cast<int64_t>(maxNames)};
     std::string rows;
     for (const auto& [name, value] : latest) {
         if (!rows.empty())
@@ -85,14 +87,33 @@ bool SqlStore::UpdateStatistics(const std::string& accountId, const std::vector<
                 Markers(params.size() + 1, mustBeAbsent.size()) + "))";
         params.insert(params.end(), mustBeAbsent.begin(), mustBeAbsent.end());
     }
-    const std::string sql = "WITH incoming(name, value) AS (VALUES " + rows +
-                            ") INSERT INTO statistics (account_id, name, value) "
-                            "SELECT CAST($1 AS TEXT), name, value FROM incoming WHERE " +
-                            guard +
-                            " ON CONFLICT (account_id, name) DO UPDATE SET value = excluded.value "
-                            "RETURNING name";
+    // One statement, as for user data: the names the player keeps and the new ones together
+    // stay within maxNames, or nothing is written.
+    const std::string sql =
+        "WITH incoming(name, value) AS (VALUES " + rows +
+        ") INSERT INTO statistics (account_id, name, value) "
+        "SELECT CAST($1 AS TEXT), name, value FROM incoming WHERE " +
+        guard +
+        " AND (SELECT COUNT(*) FROM statistics WHERE account_id = $1 AND name NOT IN "
+        "(SELECT name FROM incoming)) + " +
+        std::to_string(latest.size()) +
+        " <= CAST($2 AS BIGINT) ON CONFLICT (account_id, name) DO UPDATE SET value = "
+        "excluded.value RETURNING name";
     auto connection = database_->Acquire();
-    return !connection->RunWrite(sql, params).empty();
+    if (!connection->RunWrite(sql, params).empty())
+        return StatisticsResult::Written;
+    if (!mustBeAbsent.empty()) {
+        std::vector<SqlValue> owned{accountId};
+        owned.insert(owned.end(), mustBeAbsent.begin(), mustBeAbsent.end());
+        if (!connection
+                 ->Run("SELECT 1 FROM statistics WHERE account_id = $1 AND name IN (" +
+                           Markers(2, mustBeAbsent.size()) + ")",
+                       owned)
+                 .empty()) {
+            return StatisticsResult::ServerOwned;
+        }
+    }
+    return StatisticsResult::TooManyNames;
 }
 
 std::vector<Statistic> SqlStore::GetStatistics(const std::string& accountId,
@@ -111,16 +132,21 @@ std::vector<Statistic> SqlStore::GetStatistics(const std::string& accountId,
     return stats;
 }
 
-int64_t SqlStore::AddEvent(const std::string& accountId, const std::string& name,
-                           const std::string& body, int64_t now) {
+std::optional<int64_t> SqlStore::AddEvent(const std::string& accountId, const std::string& name,
+                                          const std::string& body, int64_t now,
+                                          const WindowLimit& limit) {
     auto connection = database_->Acquire();
-    return connection
-        ->RunWrite(
-            "INSERT INTO events (account_id, name, body, created_at) VALUES ($1, $2, $3, $4) "
-            "RETURNING event_id",
-            {accountId, name, body, now})
-        .front()
-        .Int(0);
+    // The count and the insert are one statement (on PostgreSQL, requests racing each other
+    // may still pass the limit by their number).
+    const auto rows = connection->RunWrite(
+        "INSERT INTO events (account_id, name, body, created_at) "
+        "SELECT CAST($1 AS TEXT), CAST($2 AS TEXT), CAST($3 AS TEXT), CAST($4 AS BIGINT) "
+        "WHERE CAST($5 AS BIGINT) = 0 OR (SELECT COUNT(*) FROM events WHERE account_id = $1 "
+        "AND created_at > $6) < CAST($5 AS BIGINT) RETURNING event_id",
+        {accountId, name, body, now, limit.max, limit.since});
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front().Int(0);
 }
 
 std::vector<PlayerEvent> SqlStore::ListEvents(const EventFilter& filter) {

@@ -3,13 +3,24 @@
 
 namespace chess::backend {
 
-int64_t SqlStore::CreateRecovery(const std::string& tokenHash, const std::string& accountId,
-                                 int64_t expiresAt, const OutboxMail& mail) {
+std::optional<int64_t> SqlStore::CreateRecovery(const std::string& tokenHash,
+                                                const std::string& accountId, int64_t expiresAt,
+                                                const OutboxMail& mail, const WindowLimit& limit) {
     auto connection = database_->Acquire();
-    return InWriteTransaction(*connection, [&] {
+    return InWriteTransaction(*connection, [&]() -> std::optional<int64_t> {
+        if (limit.max > 0 &&
+            connection
+                    ->Run("SELECT COUNT(*) FROM recovery_tokens WHERE account_id = $1 AND "
+                          "created_at > $2",
+                          {accountId, limit.since})
+                    .front()
+                    .Int(0) >= limit.max) {
+            return std::nullopt;
+        }
         connection->Run(
-            "INSERT INTO recovery_tokens (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
-            {tokenHash, accountId, expiresAt});
+            "INSERT INTO recovery_tokens (token_hash, account_id, expires_at, created_at) "
+            "VALUES ($1, $2, $3, $4)",
+            {tokenHash, accountId, expiresAt, mail.createdAt});
         return connection
             ->Run(
                 "INSERT INTO outbox (recipient, subject, body, created_at) VALUES ($1, $2, $3, $4) "
@@ -32,8 +43,13 @@ bool SqlStore::ResetPassword(const std::string& tokenHash, int64_t now,
             {tokenHash, now});
         if (rows.empty())
             return false;
+        const std::string accountId = rows.front().Text(0);
         connection->Run("UPDATE accounts SET password_hash = $2 WHERE account_id = $1",
-                        {rows.front().Text(0), passwordHash});
+                        {accountId, passwordHash});
+        // Whoever knew the old password may hold a session or another link: both end here.
+        connection->Run("DELETE FROM sessions WHERE account_id = $1", {accountId});
+        connection->Run("UPDATE recovery_tokens SET used = 1 WHERE account_id = $1 AND used = 0",
+                        {accountId});
         return true;
     });
 }

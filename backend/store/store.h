@@ -66,10 +66,16 @@ class Store : public MultiplayerStore {
     virtual void RecordSignInFailure(const std::string& key, int64_t now, int64_t windowStart) = 0;
     virtual void ClearSignInFailures(const std::string& key) = 0;
 
-    // --- account recovery: the token's hash with its expiry, and the mail in the outbox
-    virtual int64_t CreateRecovery(const std::string& tokenHash, const std::string& accountId,
-                                   int64_t expiresAt, const OutboxMail& mail) = 0;
-    // Uses the token once: sets the password when the token is known, unused and unexpired.
+    // --- account recovery: the token's hash with its expiry, and the mail in the outbox.
+    // Nothing is made when the account has had `limit` tokens made in its window; answers the
+    // mail's id, or nothing then.
+    virtual std::optional<int64_t> CreateRecovery(const std::string& tokenHash,
+                                                  const std::string& accountId, int64_t expiresAt,
+                                                  const OutboxMail& mail,
+                                                  const WindowLimit& limit) = 0;
+    // Uses the token once: sets the password when the token is known, unused and unexpired,
+    // and ends every session of the account and every other reset token of it, so nothing the
+    // old password opened stays open.
     virtual bool ResetPassword(const std::string& tokenHash, int64_t now,
                                const std::string& passwordHash) = 0;
     virtual bool RecoveryTokenValid(const std::string& tokenHash, int64_t now) = 0;
@@ -84,15 +90,21 @@ class Store : public MultiplayerStore {
     // All keys when `keys` is empty.
     virtual UserDataMap GetUserData(const std::string& accountId,
                                     const std::vector<std::string>& keys) = 0;
-    // Writes the statistics unless the player already has one of `mustBeAbsent`; answers
-    // whether it wrote.
-    virtual bool UpdateStatistics(const std::string& accountId, const std::vector<Statistic>& stats,
-                                  const std::vector<std::string>& mustBeAbsent) = 0;
+    // Writes the statistics unless the player already has one of `mustBeAbsent`
+    // (ServerOwned) or would hold more than maxNames names (TooManyNames); nothing is written
+    // then.
+    virtual StatisticsResult UpdateStatistics(const std::string& accountId,
+                                              const std::vector<Statistic>& stats,
+                                              const std::vector<std::string>& mustBeAbsent,
+                                              size_t maxNames) = 0;
     // All statistics when `names` is empty.
     virtual std::vector<Statistic> GetStatistics(const std::string& accountId,
                                                  const std::vector<std::string>& names) = 0;
-    virtual int64_t AddEvent(const std::string& accountId, const std::string& name,
-                             const std::string& body, int64_t now) = 0;
+    // The event's id, or nothing (and nothing stored) when the player has written `limit`
+    // events in its window.
+    virtual std::optional<int64_t> AddEvent(const std::string& accountId, const std::string& name,
+                                            const std::string& body, int64_t now,
+                                            const WindowLimit& limit) = 0;
     virtual std::vector<PlayerEvent> ListEvents(const EventFilter& filter) = 0;
 
     // --- friends

@@ -98,7 +98,7 @@ class MailerTest : public ::testing::Test {
         bool named = false;
         ASSERT_TRUE(store_->CreateEmailAccount(account, named));
         mail_ = {0, "player@mail.test", "Reset your password", "Open the link.", 1, false};
-        mail_.id = store_->CreateRecovery("hash", account.accountId, 100, mail_);
+        mail_.id = store_->CreateRecovery("hash", account.accountId, 100, mail_, {}).value();
     }
     void TearDown() override {
         store_.reset();

@@ -44,10 +44,12 @@ class ApiTest : public ::testing::TestWithParam<std::string> {
         settings.failedSignInsPerAccount = 3;
         settings.failedSignInsPerAddress = 6;
         settings.signInsPerMinute = 1000;
+        settings.failedSignInDelayMs = 1;
         Configure(settings);
         settings.db = database_.Url();
         service_ = std::make_unique<Service>(settings, [this] { return now_.load(); });
-        const int port = service_->Bind();
+        port_ = service_->Bind();
+        const int port = port_;
         ASSERT_GT(port, 0);
         thread_ = std::thread([this] { service_->Run(); });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
@@ -88,6 +90,19 @@ class ApiTest : public ::testing::TestWithParam<std::string> {
     Answer PostRaw(const std::string& path, const std::string& body,
                    const httplib::Headers& headers = {}) {
         return ToAnswer(client_->Post(path.c_str(), headers, body, "application/json"));
+    }
+    // A client whose requests come from another loopback address (127.0.0.N).
+    std::unique_ptr<httplib::Client> ClientFrom(int n) {
+        auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+        client->set_interface("127.0.0." + std::to_string(n));
+        client->set_read_timeout(30);
+        return client;
+    }
+    Answer EmailSignInFrom(httplib::Client& client, const std::string& email,
+                           const std::string& password) {
+        const json body = {
+            {"titleId", backend_defaults::kTitleId}, {"email", email}, {"password", password}};
+        return ToAnswer(client.Post("/v1/auth/email", body.dump(), "application/json"));
     }
     Answer Get(const std::string& path, const httplib::Headers& headers = {}) {
         return ToAnswer(client_->Get(path.c_str(), headers));
@@ -136,6 +151,7 @@ class ApiTest : public ::testing::TestWithParam<std::string> {
     std::unique_ptr<Service> service_;
     std::thread thread_;
     std::unique_ptr<httplib::Client> client_;
+    int port_ = 0;
 };
 
 #define CHESS_API_STORES(Suite)                                                        \

@@ -159,7 +159,45 @@ TEST_P(PlayerDataTest, EventsAreStoredWithTheirBodyAndListedForTheOperator) {
     EXPECT_EQ(Get("/v1/server/events", Auth(player)).error(), "WrongSecretKey");
 }
 
+class PlayerStorageLimitTest : public ApiTest {
+    void Configure(Settings& settings) override {
+        settings.statisticsPerPlayer = 4;
+        settings.eventsPerPlayerHour = 3;
+    }
+};
+
+TEST_P(PlayerStorageLimitTest, StatisticNamesAndEventsPerPlayerAreCapped) {
+    const Player player = NewDevicePlayer("device-cap");
+    ASSERT_EQ(
+        Post(player.Path("/statistics"),
+             Stats({{"Rate", 1000}, {"Wins", 0}, {"Losses", 0}, {"EnterCount", 1}}), Auth(player))
+            .status,
+        200);
+    // The game's four names fill the cap: a fifth is refused, the four still change.
+    const Answer fifth = Post(player.Path("/statistics"), Stats({{"Extra", 1}}), Auth(player));
+    EXPECT_EQ(fifth.status, 400);
+    EXPECT_EQ(fifth.error(), "TooManyStatistics");
+    EXPECT_EQ(Post(player.Path("/statistics"), Stats({{"Extra", 1}}), ServerKey()).error(),
+              "TooManyStatistics");
+    EXPECT_EQ(Post(player.Path("/statistics"), Stats({{"EnterCount", 2}}), Auth(player)).status,
+              200);
+    EXPECT_EQ(Get(player.Path("/statistics"), Auth(player)).body["statistics"].size(), 4u);
+
+    const json event = {{"name", "PieceChanged"}, {"body", json::object()}};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Post(player.Path("/events"), event, Auth(player)).status, 200);
+    const Answer refused = Post(player.Path("/events"), event, Auth(player));
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.error(), "TooManyEvents");
+    // The server's own writes are not the player's: they still go in.
+    EXPECT_EQ(Post(player.Path("/events"), event, ServerKey()).status, 200);
+    now_ += 3601;
+    const Player later = FromSignIn(DeviceSignIn("device-cap"));  // the session ran out too
+    EXPECT_EQ(Post(later.Path("/events"), event, Auth(later)).status, 200);
+}
+
 CHESS_API_STORES(PlayerDataTest);
+CHESS_API_STORES(PlayerStorageLimitTest);
 
 }  // namespace
 }  // namespace chess::backend

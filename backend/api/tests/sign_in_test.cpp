@@ -71,6 +71,23 @@ TEST_P(SignInTest, FailedSignInsAreLimitedPerAccountForAWindow) {
     EXPECT_EQ(EmailSignIn("c@mail.com", "secret1").status, 200);
 }
 
+TEST_P(SignInTest, AStrangerCannotLockAPlayerOut) {
+    ASSERT_EQ(Register("f@mail.com", "secret1", "F").status, 200);
+    auto stranger = ClientFrom(2);
+    for (int i = 0; i < 4; ++i)
+        EmailSignInFrom(*stranger, "f@mail.com", "wrong1");
+    EXPECT_EQ(EmailSignInFrom(*stranger, "f@mail.com", "secret1").error(), "TooManyAttempts");
+    // The player's own address has not failed: its right password is heard, after a wait.
+    EXPECT_EQ(EmailSignIn("f@mail.com", "secret1").status, 200);
+    // While the account is past its failures, each new address has one guess in the window.
+    auto other = ClientFrom(3);
+    EXPECT_EQ(EmailSignInFrom(*other, "f@mail.com", "wrong1").error(), "InvalidEmailOrPassword");
+    EXPECT_EQ(EmailSignInFrom(*other, "f@mail.com", "secret1").error(), "TooManyAttempts");
+    EXPECT_EQ(EmailSignIn("f@mail.com", "secret1").status, 200);
+    now_ += 16 * 60;
+    EXPECT_EQ(EmailSignInFrom(*stranger, "f@mail.com", "secret1").status, 200);
+}
+
 TEST_P(SignInTest, FailedSignInsAreLimitedPerAddress) {
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(EmailSignIn("guess" + std::to_string(i) + "@mail.com", "wrong1").status, 401);
@@ -103,6 +120,25 @@ TEST_P(SignInTest, AnAccountKeepsOnlyItsNewestSessions) {
     EXPECT_EQ(Get(sessions[0].Path("/data"), Auth(sessions[0])).error(), "NotSignedIn");
     EXPECT_EQ(Get(sessions[1].Path("/data"), Auth(sessions[1])).status, 200);
     EXPECT_EQ(Get(sessions[20].Path("/data"), Auth(sessions[20])).status, 200);
+}
+
+TEST_P(SignInTest, ManySignInsWithinASecondKeepTheNewestSessions) {
+    std::vector<Player> sessions;
+    for (int i = 0; i < 30; ++i)
+        sessions.push_back(NewDevicePlayer("device-m"));
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(Get(sessions[i].Path("/data"), Auth(sessions[i])).status, i < 10 ? 401 : 200)
+            << i;
+    }
+}
+
+TEST_P(SignInTest, SigningOutEndsOnlyTheSessionUsed) {
+    const Player first = NewDevicePlayer("device-o");
+    const Player second = FromSignIn(DeviceSignIn("device-o"));
+    ASSERT_EQ(Post("/v1/auth/signout", json::object(), Auth(first)).status, 200);
+    EXPECT_EQ(Get(first.Path("/data"), Auth(first)).error(), "NotSignedIn");
+    EXPECT_EQ(Post("/v1/auth/signout", json::object(), Auth(first)).error(), "NotSignedIn");
+    EXPECT_EQ(Get(second.Path("/data"), Auth(second)).status, 200);
 }
 
 TEST_P(SignInTest, EmailLoginAndDeviceLinksOfTheSignedInAccount) {
@@ -184,6 +220,89 @@ TEST_P(SignInTest, RecoveryMailLeadsToAOneTimeResetPage) {
     auto late = client_->Get(("/reset?token=" + token2).c_str());
     ASSERT_TRUE(late);
     EXPECT_EQ(late->status, 400);
+}
+
+// The reset link of the newest mail in the outbox.
+std::string NewestResetToken(const Answer& outbox) {
+    const std::string body = outbox.body["mails"].back()["body"];
+    return body.substr(body.find("token=") + 6, 64);
+}
+
+TEST_P(SignInTest, APasswordResetEndsWhatTheOldPasswordOpened) {
+    const Player registered = FromSignIn(Register("g@mail.com", "secret1", "G"));
+    const Player signedIn = FromSignIn(EmailSignIn("g@mail.com", "secret1"));
+    const json request = {{"titleId", backend_defaults::kTitleId}, {"email", "g@mail.com"}};
+    ASSERT_EQ(Post("/v1/auth/recovery", request).status, 200);
+    const std::string first = NewestResetToken(Get("/v1/server/outbox", ServerKey()));
+    ASSERT_EQ(Post("/v1/auth/recovery", request).status, 200);
+    const std::string second = NewestResetToken(Get("/v1/server/outbox", ServerKey()));
+    ASSERT_NE(first, second);
+
+    httplib::Params params{{"token", second}, {"password", "newpass1"}, {"confirm", "newpass1"}};
+    auto reset = client_->Post("/reset", params);
+    ASSERT_TRUE(reset);
+    ASSERT_EQ(reset->status, 200);
+    for (const Player& player : {registered, signedIn})
+        EXPECT_EQ(Get(player.Path("/data"), Auth(player)).error(), "NotSignedIn");
+    auto stale = client_->Get(("/reset?token=" + first).c_str());
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(stale->status, 400);
+    EXPECT_EQ(EmailSignIn("g@mail.com", "newpass1").status, 200);
+}
+
+TEST_P(SignInTest, RecoveryMailsAreLimitedPerAccount) {
+    ASSERT_EQ(Register("h@mail.com", "secret1", "H").status, 200);
+    // From several addresses, so the per-address limit plays no part.
+    for (int i = 0; i < 5; ++i) {
+        auto client = ClientFrom(10 + i);
+        const json request = {{"titleId", backend_defaults::kTitleId}, {"email", "h@mail.com"}};
+        auto answer = client->Post("/v1/auth/recovery", request.dump(), "application/json");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);  // the same answer, mail or not
+    }
+    EXPECT_EQ(Get("/v1/server/outbox", ServerKey()).body["mails"].size(), 3u);
+    now_ += 3601;
+    ASSERT_EQ(Post("/v1/auth/recovery",
+                   {{"titleId", backend_defaults::kTitleId}, {"email", "h@mail.com"}})
+                  .status,
+              200);
+    EXPECT_EQ(Get("/v1/server/outbox", ServerKey()).body["mails"].size(), 4u);
+}
+
+TEST_P(SignInTest, DisplayNamesAreStoredComposedAndCannotHideCharacters) {
+    const std::string composed = "Am\u00e9lie";
+    const std::string decomposed = "Ame\u0301lie";
+    const Answer registered = Register("i@mail.com", "secret1", decomposed);
+    ASSERT_EQ(registered.status, 200);
+    EXPECT_EQ(registered.body["profile"]["displayName"], composed);
+    // The other spelling of the same name is the same name.
+    const Player other = NewDevicePlayer("device-i");
+    EXPECT_EQ(Post(other.Path("/display-name"), {{"displayName", composed}}, Auth(other)).error(),
+              "DisplayNameTaken");
+    const Answer friendAdded =
+        Post(other.Path("/friends"), {{"displayName", decomposed}}, Auth(other));
+    EXPECT_EQ(friendAdded.body["accountId"], registered.body["accountId"]);
+    const Answer renamed =
+        Post(other.Path("/display-name"), {{"displayName", "Jose\u0301"}}, Auth(other));
+    EXPECT_EQ(renamed.body["displayName"], "Jos\u00e9");
+    EXPECT_EQ(Get(other.Path("/profile"), Auth(other)).body["profile"]["displayName"], "Jos\u00e9");
+
+    for (const std::string& hidden : {
+             std::string("Bob\u200b"),   // zero-width space
+             std::string("\u202eevil"),  // right-to-left override
+             std::string("A\u2066B"),    // left-to-right isolate
+             std::string("x\u00ady"),    // soft hyphen
+             std::string("a\ufeffb"),    // zero-width no-break space
+             std::string("a\u3000b"),    // ideographic space
+             std::string("a\u2028b"),    // line separator
+             std::string("a\ue000b"),    // private use
+             std::string("\u115f"),      // a filler that shows nothing
+         }) {
+        EXPECT_EQ(Post(other.Path("/display-name"), {{"displayName", hidden}}, Auth(other)).error(),
+                  "InvalidParameter")
+            << json(hidden).dump();
+        EXPECT_EQ(Register("j@mail.com", "secret1", hidden).error(), "InvalidParameter");
+    }
 }
 
 class SignInLimitTest : public ApiTest {

@@ -67,11 +67,37 @@ TEST_P(StoreTest, RefusedWritesLeaveNothingBehind) {
         store_->UpdateUserData(account.accountId, {{"a", "1"}, {"b", "2"}, {"c", "3"}}, 2, 1));
     EXPECT_TRUE(store_->GetUserData(account.accountId, {}).empty());
     // A statistics write that must find no server-owned value writes nothing once one exists.
-    ASSERT_TRUE(store_->UpdateStatistics(account.accountId, {{"Rate", 1000}}, {"Rate"}));
-    EXPECT_FALSE(store_->UpdateStatistics(account.accountId, {{"Wins", 0}, {"EnterCount", 3}},
-                                          {"Rate", "Wins"}));
+    ASSERT_EQ(store_->UpdateStatistics(account.accountId, {{"Rate", 1000}}, {"Rate"}, 4),
+              StatisticsResult::Written);
+    EXPECT_EQ(store_->UpdateStatistics(account.accountId, {{"Wins", 0}, {"EnterCount", 3}},
+                                       {"Rate", "Wins"}, 4),
+              StatisticsResult::ServerOwned);
     EXPECT_EQ(store_->GetStatistics(account.accountId, {}),
               (std::vector<Statistic>{{"Rate", 1000}}));
+    // Names past the cap: none of the request is written; known names may still change.
+    EXPECT_EQ(store_->UpdateStatistics(account.accountId, {{"A", 1}, {"B", 2}, {"C", 3}}, {}, 3),
+              StatisticsResult::TooManyNames);
+    EXPECT_EQ(store_->UpdateStatistics(account.accountId, {{"A", 1}, {"Rate", 7}}, {}, 2),
+              StatisticsResult::Written);
+    EXPECT_EQ(store_->UpdateStatistics(account.accountId, {{"B", 1}}, {}, 2),
+              StatisticsResult::TooManyNames);
+    EXPECT_EQ(store_->UpdateStatistics(account.accountId, {{"A", 5}, {"Rate", 8}}, {}, 2),
+              StatisticsResult::Written);
+    EXPECT_EQ(store_->GetStatistics(account.accountId, {}),
+              (std::vector<Statistic>{{"A", 5}, {"Rate", 8}}));
+}
+
+TEST_P(StoreTest, EventsOfAPlayerAreLimitedPerWindow) {
+    Account account;
+    store_->SignInWithDevice("device-e", true, NewAccount(), account);
+    const WindowLimit limit{2, 100};
+    EXPECT_TRUE(store_->AddEvent(account.accountId, "E", "{}", 100, limit));  // before the window
+    EXPECT_TRUE(store_->AddEvent(account.accountId, "E", "{}", 101, limit));
+    EXPECT_TRUE(store_->AddEvent(account.accountId, "E", "{}", 102, limit));
+    EXPECT_FALSE(store_->AddEvent(account.accountId, "E", "{}", 103, limit));
+    EXPECT_TRUE(store_->AddEvent(account.accountId, "E", "{}", 104, {}));  // no limit
+    EXPECT_TRUE(store_->AddEvent(account.accountId, "E", "{}", 105, {2, 104}));
+    EXPECT_EQ(store_->ListEvents({}).size(), 5u);
 }
 
 TEST_P(StoreTest, RecoveryTokenWorksOnceAndNotAfterExpiry) {
@@ -80,13 +106,49 @@ TEST_P(StoreTest, RecoveryTokenWorksOnceAndNotAfterExpiry) {
     bool named = false;
     ASSERT_TRUE(store_->CreateEmailAccount(account, named));
     OutboxMail mail{0, "a@b.cd", "subject", "body", 5, false};
-    store_->CreateRecovery("hash-1", account.accountId, 100, mail);
-    store_->CreateRecovery("hash-2", account.accountId, 100, mail);
+    ASSERT_TRUE(store_->CreateRecovery("hash-1", account.accountId, 100, mail, {}));
+    ASSERT_TRUE(store_->CreateRecovery("hash-2", account.accountId, 100, mail, {}));
     EXPECT_TRUE(store_->ResetPassword("hash-1", 50, "new-hash"));
     EXPECT_FALSE(store_->ResetPassword("hash-1", 50, "other-hash"));
     EXPECT_FALSE(store_->ResetPassword("hash-2", 100, "late-hash"));
     EXPECT_EQ(store_->FindAccount(account.accountId)->passwordHash, "new-hash");
     EXPECT_EQ(store_->ListOutbox(0, 10).size(), 2u);
+}
+
+TEST_P(StoreTest, APasswordResetEndsSessionsAndOtherLinksOfTheAccount) {
+    Account account = NewAccount();
+    account.email = "r@b.cd";
+    bool named = false;
+    ASSERT_TRUE(store_->CreateEmailAccount(account, named));
+    Account other;
+    store_->SignInWithDevice("device-o", true, NewAccount(), other);
+    store_->CreateSession("session-1", account.accountId, 1000, 10);
+    store_->CreateSession("session-2", account.accountId, 1000, 10);
+    store_->CreateSession("session-o", other.accountId, 1000, 10);
+    OutboxMail mail{0, "r@b.cd", "subject", "body", 10, false};
+    ASSERT_TRUE(store_->CreateRecovery("link-1", account.accountId, 100, mail, {}));
+    ASSERT_TRUE(store_->CreateRecovery("link-2", account.accountId, 100, mail, {}));
+    ASSERT_TRUE(store_->ResetPassword("link-1", 50, "new-hash"));
+    EXPECT_FALSE(store_->FindSession("session-1"));
+    EXPECT_FALSE(store_->FindSession("session-2"));
+    EXPECT_TRUE(store_->FindSession("session-o"));
+    EXPECT_FALSE(store_->RecoveryTokenValid("link-2", 50));
+    EXPECT_FALSE(store_->ResetPassword("link-2", 50, "second-hash"));
+    // Recovery mails are limited per account in their window.
+    EXPECT_TRUE(store_->CreateRecovery("link-3", account.accountId, 100, mail, {3, 5}));
+    EXPECT_FALSE(store_->CreateRecovery("link-4", account.accountId, 100, mail, {3, 5}));
+    EXPECT_TRUE(store_->CreateRecovery("link-4", account.accountId, 100, mail, {3, 10}));
+    EXPECT_EQ(store_->ListOutbox(0, 10).size(), 4u);
+}
+
+TEST_P(StoreTest, AnAccountKeepsItsNewestSessionsInCreationOrder) {
+    Account account;
+    store_->SignInWithDevice("device-s", true, NewAccount(), account);
+    // All within one second: the same expiry for every one.
+    for (int i = 0; i < 30; ++i)
+        store_->CreateSession("token-" + std::to_string(i), account.accountId, 1000, 10);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(store_->FindSession("token-" + std::to_string(i)).has_value(), i >= 10) << i;
 }
 
 TEST_P(StoreTest, StatementsRunTogetherAreAllOrNothing) {
