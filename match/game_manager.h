@@ -83,6 +83,8 @@ class GameManager {
 
     // The server's own board of the match.
     const Board& ServerBoard() const { return board_; }
+    // The side whose King fell without successor on that board first, or Neither.
+    GameColor BoardLostColor() const { return boardLostColor_; }
 
     // ---- State (whole seconds for the clocks)
     int mainTime;
@@ -108,6 +110,7 @@ class GameManager {
     bool isFirstPlayerSynced = false;
     bool isGameEnded = false;
     int moveNumber = 0;
+    int endWhitePositionValue = 0;  // of the accepted end
 
   private:
     // One second of the clock routine (TimeManagement); false once the game has ended.

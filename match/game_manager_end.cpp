@@ -62,6 +62,7 @@ void GameManager::GameEndOnServer(GameColor looseColor, GameEndReason gameEndRea
     if (isGameEnded)
         return;
     isGameEnded = true;
+    endWhitePositionValue = whitePositionValue;
     turnColor = GameColor::Neither;
     routines_.StopAll();
 

@@ -8,6 +8,7 @@
 #include "match/client_server_manager.h"
 #include "match/game_manager.h"
 #include "match/game_manager_network.h"
+#include "match/game_recorder.h"
 #include "match/player.h"
 #include "match/player_admission.h"
 #include "match/wire/remote_calls.h"
@@ -63,7 +64,10 @@ class GamePlayMatch final : public SceneMatchLink,
         // The referee runs here in the in-app modes.
         if (IsInAppServerMode(mode)) {
             host_.emplace(endpoints_, Player::Link(network_), [] {});
-            manager_.emplace(gameData_, scheduler_, *host_, nullptr, context.mainTime,
+            recorder_.emplace(*host_, [this](GameColor loseColor, GameEndReason reason) {
+                StoreInAppGame(loseColor, reason);
+            });
+            manager_.emplace(gameData_, scheduler_, *recorder_, nullptr, context.mainTime,
                              context.reserveTime);
             host_->Attach(*manager_);
             newPlayer_ = Player::OnNewPlayerConnected().Subscribe(
@@ -196,6 +200,32 @@ class GamePlayMatch final : public SceneMatchLink,
                     return player;
         return nullptr;
     }
+    // A rated match against the AI inside the app goes whole to the backend, which replays
+    // it and stores the results: the app holds no key that writes them itself.
+    void StoreInAppGame(GameColor loseColor, GameEndReason reason) {
+        if (gameData_.gamePlayParameters.multiplayerMode != MultiplayerMode::LocalvsAI ||
+            !manager_->vsAI || manager_->vsFriend ||
+            manager_->tutorialStage != TutorialStage::TutorialPassed) {
+            return;
+        }
+        if (!backend_) {
+            log::Debug("Error: no backend to store the game in");
+            return;
+        }
+        GameRecord game;
+        game.whiteSquad = manager_->whiteSquad;
+        game.blackSquad = manager_->blackSquad;
+        game.playerColor = Opposite(manager_->AIColor);
+        game.aiRate = ai_.AIrate;
+        game.moves = recorder_->Moves();
+        game.loseColor = loseColor;
+        game.gameEndReason = reason;
+        game.whitePositionValue = manager_->endWhitePositionValue;
+        backend_->StoreInAppGame(game, [](bool ok, const std::string& error) {
+            log::Debug(ok ? std::string("In-app game stored") : "Error: " + error);
+        });
+    }
+
     void OnPlayerSynced(const Player& player) {
         if (player.Object().IsOwnedHere())
             myPlayer_ = &player;
@@ -246,6 +276,7 @@ class GamePlayMatch final : public SceneMatchLink,
     Board board_;
     PlayerAdmission admission_{nullptr};
     std::optional<GameManagerNetwork> host_;
+    std::optional<GameRecorder> recorder_;
     std::optional<GameManager> manager_;
     net::Subscription newPlayer_;
     std::optional<PlayerScene> players_;

@@ -27,6 +27,9 @@ class SceneBackendGuard final : public SceneBackend {
     void SaveMainData(const MainData& mainData, Done done) override {
         backend_.SaveMainData(mainData, Guarded(std::move(done)));
     }
+    void StoreInAppGame(const GameRecord& game, Done done) override {
+        backend_.StoreInAppGame(game, Guarded(std::move(done)));
+    }
 
   private:
     Done Guarded(Done done) const {

@@ -12,6 +12,7 @@
 #include "board/move.h"
 #include "data/enums.h"
 #include "data/records.h"
+#include "match/game_record.h"
 
 namespace chess {
 
@@ -72,6 +73,9 @@ class SceneBackend {
                                   const std::map<std::string, int>& body, Done done) = 0;
     // Stores the settings: a user-data update of the one key "MainData" with its text.
     virtual void SaveMainData(const MainData& mainData, Done done) = 0;
+    // Hands a rated match against the AI played inside the app to the backend, which replays
+    // it and stores its results.
+    virtual void StoreInAppGame(const GameRecord& game, Done done) = 0;
 };
 
 // Sounds, vibration, the network's reachability, the language preference and scene loading.

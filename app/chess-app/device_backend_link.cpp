@@ -51,6 +51,12 @@ void DeviceBackendLink::SaveMainData(const MainData& mainData, Done done) {
         done);
 }
 
+void DeviceBackendLink::StoreInAppGame(const GameRecord& game, Done done) {
+    const nlohmann::json text = WriteGameRecord(game);
+    WhenSignedIn(
+        [this, text, done] { client_.StoreInAppGame(text, Succeeded(done), Failed(done)); }, done);
+}
+
 void DeviceBackendLink::WhenSignedIn(Request request, Done done) {
     switch (state_) {
         case State::SignedIn:

@@ -31,6 +31,7 @@ class DeviceBackendLink final : public SceneBackend {
     void WritePlayerEvent(const std::string& eventName, const std::map<std::string, int>& body,
                           Done done) override;
     void SaveMainData(const MainData& mainData, Done done) override;
+    void StoreInAppGame(const GameRecord& game, Done done) override;
 
   private:
     enum class State { SigningIn, SignedIn, Failed };

@@ -15,5 +15,6 @@ void AddPlayerDataRoutes(httplib::Server& server, ApiContext& ctx);
 void AddFriendRoutes(httplib::Server& server, ApiContext& ctx);
 void AddServerRoutes(httplib::Server& server, ApiContext& ctx);
 void AddResetPageRoutes(httplib::Server& server, ApiContext& ctx);
+void AddGameRoutes(httplib::Server& server, ApiContext& ctx);
 
 }  // namespace chess::backend

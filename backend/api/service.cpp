@@ -128,6 +128,7 @@ Service::Service(const Settings& settings, std::function<int64_t()> clock)
     AddFriendRoutes(server, ctx);
     AddServerRoutes(server, ctx);
     AddResetPageRoutes(server, ctx);
+    AddGameRoutes(server, ctx);
     AddMatchmakingRoutes(server, *parts_->multiplayer);
     AddLobbyRoutes(server, *parts_->multiplayer);
     AddAllocationRoutes(server, *parts_->multiplayer);

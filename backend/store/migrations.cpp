@@ -162,7 +162,7 @@ CREATE TABLE match_servers (
 )",
         // 3: sessions numbered in creation order (the cap keeps the newest even when many
         // begin within one second); recovery tokens with their creation time (the per-account
-        // mail limit)
+        // mail limit); the games played inside the app that were stored
         R"(
 CREATE TABLE sessions_numbered (
     session_id {id},
@@ -178,6 +178,11 @@ CREATE INDEX sessions_account ON sessions(account_id, session_id);
 ALTER TABLE recovery_tokens ADD COLUMN created_at BIGINT NOT NULL DEFAULT 0;
 CREATE INDEX recovery_tokens_account ON recovery_tokens(account_id, created_at);
 CREATE INDEX events_account_time ON events(account_id, created_at);
+CREATE TABLE stored_games (
+    game_hash TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    created_at BIGINT NOT NULL
+);
 )",
     };
     return list;

@@ -72,4 +72,15 @@ struct WindowLimit {
 
 enum class StatisticsResult { Written, ServerOwned, TooManyNames };
 
+// What the end of a replayed game writes for its player, stored at once with the game's hash
+// (a digest of the game as sent), so one game is stored once.
+struct GameResultRecord {
+    std::string accountId;
+    std::string gameHash;
+    int64_t createdAt = 0;
+    UserDataMap userData;
+    std::vector<Statistic> statistics;
+    std::vector<std::pair<std::string, std::string>> events;  // name, body (JSON text)
+};
+
 }  // namespace chess::backend

@@ -107,6 +107,11 @@ class Store : public MultiplayerStore {
                                             const WindowLimit& limit) = 0;
     virtual std::vector<PlayerEvent> ListEvents(const EventFilter& filter) = 0;
 
+    // --- games played inside the app: false (and nothing written) when the game's hash is
+    // stored already
+    virtual bool SaveGameResult(const GameResultRecord& result) = 0;
+    virtual bool IsGameStored(const std::string& gameHash) = 0;
+
     // --- friends
     virtual FriendResult AddFriend(const std::string& accountId, const std::string& friendId,
                                    size_t maxFriends) = 0;

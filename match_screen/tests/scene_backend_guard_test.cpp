@@ -20,8 +20,13 @@ class HeldBackend : public SceneBackend {
         saved.push_back(mainData.tutorialStage);
         answers.push_back(std::move(done));
     }
+    void StoreInAppGame(const GameRecord& game, Done done) override {
+        games.push_back(game);
+        answers.push_back(std::move(done));
+    }
     std::vector<std::pair<std::string, std::map<std::string, int>>> events;
     std::vector<TutorialStage> saved;
+    std::vector<GameRecord> games;
     std::vector<Done> answers;
 };
 

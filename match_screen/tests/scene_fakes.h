@@ -96,9 +96,14 @@ class FakeBackend : public SceneBackend {
         saved.push_back(mainData.tutorialStage);
         pendingSaves.push_back(std::move(done));
     }
+    void StoreInAppGame(const GameRecord& game, Done done) override {
+        games.push_back(game);
+        done(true, "");
+    }
     std::vector<Event> events;
     std::vector<TutorialStage> saved;
     std::vector<Done> pendingSaves;  // answered by the test
+    std::vector<GameRecord> games;
 };
 
 class FakeDevice : public SceneDevice {

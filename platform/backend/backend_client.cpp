@@ -252,6 +252,11 @@ void BackendClient::WritePlayerEvent(const std::string& name, const EventBody& b
          Done(std::move(onSuccess)), std::move(onError));
 }
 
+void BackendClient::StoreInAppGame(const json& game, OnDone onSuccess, OnError onError) {
+    Call("POST", PlayerPath("/games"), Text(game), Credential::Session, Done(std::move(onSuccess)),
+         std::move(onError));
+}
+
 void BackendClient::AddFriend(const std::string& displayName, OnDone onSuccess, OnError onError) {
     const json body = {{"displayName", displayName}};
     Call("POST", PlayerPath("/friends"), Body(body), Credential::Session,

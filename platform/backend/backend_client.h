@@ -83,6 +83,10 @@ class BackendClient {
     void WritePlayerEvent(const std::string& name, const EventBody& body, OnDone onSuccess,
                           OnError onError);
 
+    // A rated match against the AI played inside the app, whole (its JSON form is the match
+    // library's game record): the backend replays it and stores the results itself.
+    void StoreInAppGame(const nlohmann::json& game, OnDone onSuccess, OnError onError);
+
     // --- friends
     void AddFriend(const std::string& displayName, OnDone onSuccess, OnError onError);
     void RemoveFriend(const std::string& accountId, OnDone onSuccess, OnError onError);

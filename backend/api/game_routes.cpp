@@ -1,0 +1,76 @@
+// Rated matches against the AI played inside the app: the app sends the whole game, the
+// backend replays it with the match server's referee and stores what a hosted match server
+// would store. The app holds no key that writes results.
+#include "backend/accounts/crypto.h"
+#include "backend/api/http_helpers.h"
+#include "backend/api/routes.h"
+#include "backend/games/game_rules.h"
+#include "backend/games/held_results.h"
+#include "match/game_record.h"
+#include "match/in_app_game_replay.h"
+#include "match/player_admission.h"
+#include "platform/log/log.h"
+
+namespace chess::backend {
+
+namespace {
+
+void RefuseGame(httplib::Response& res, const std::string& reason) {
+    log::Debug("Refused an in-app game: " + reason);
+    SendError(res, {400, "GameRefused", "The game cannot be stored: " + reason + "."});
+}
+
+void StoreGame(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    const std::string accountId = req.matches[1];
+    const auto body = AuthorizedBody(ctx, req, res, Allow::PlayerOnly, accountId);
+    if (!body)
+        return;
+    std::string member;
+    const auto game = ReadGameRecord(*body, member);
+    if (!game)
+        return InvalidParameter(res, member);
+
+    // One game is stored once: the digest covers the player and everything the game says.
+    const std::string gameHash = TokenHash(accountId + "\n" + WriteGameRecord(*game).dump());
+    if (ctx.store.IsGameStored(gameHash))
+        return SendError(res, {409, "GameAlreadyStored", "This game is stored already."});
+
+    std::string error;
+    const auto rules = LoadGameRules(ctx.settings.balanceDir, error);
+    if (!rules) {
+        log::Debug("Error: the game's rules cannot be read: " + error);
+        return SendError(res, {500, "InternalError", "The backend failed; try again later."});
+    }
+    // The player's rating record as the store keeps it, never as the app claims it.
+    const auto account = ctx.store.FindAccount(accountId);
+    if (!account)
+        return SendError(res, {404, "AccountNotFound", "No account has this id."});
+    const auto record =
+        RebuildPlayerRecord(accountId, ReadStoredPlayerRecord(ctx.store, accountId),
+                            NewPlayerRecord{rules->newPlayerProgressData, rules->startRate});
+    if (!record)
+        return RefuseGame(res, "the player's stored progress cannot be read");
+
+    HeldResults results(ctx.store, accountId);
+    const int64_t now = ctx.now();
+    if (auto reason = ReplayInAppGame(*rules, *game, {*record, account->displayName}, results,
+                                      [now] { return now * 1'000'000; })) {
+        return RefuseGame(res, *reason);
+    }
+    // Two copies of one game racing each other: the store takes the first.
+    if (!results.Commit(gameHash, now)) {
+        return SendError(res, {409, "GameAlreadyStored", "This game is stored already."});
+    }
+    json stored = json::object();
+    for (const Statistic& stat : ctx.store.GetStatistics(accountId, {"Rate", "Wins", "Losses"}))
+        stored[stat.name] = stat.value;
+    SendJson(res, {{"statistics", std::move(stored)}});
+}
+
+}  // namespace
+
+void AddGameRoutes(httplib::Server& server, ApiContext& ctx) {
+    server.Post(PlayerRoute("/games"), Bind(ctx, StoreGame));
+}
+
+}  // namespace chess::backend
