@@ -5,6 +5,7 @@
 #include "ai/squad.h"
 #include "ai/strength.h"
 #include "match/game_manager.h"
+#include "match/squad_check.h"
 #include "platform/schedule/clock.h"
 #include "platform/schedule/scheduler.h"
 
@@ -50,17 +51,8 @@ bool AIRateFits(int aiRate, int playerRate, int rateLimit) {
 std::optional<std::string> ReplayInAppGame(const GameData& gameData, const GameRecord& game,
                                            const InAppGamePlayer& player, MatchBackend& backend,
                                            std::function<int64_t()> wallClockMicros) {
-    // Step 1. The AI's rating follows from the player's stored one.
-    const int rateLimit = gameData.gamePlayParameters.rateLimit;
-    if (!AIRateFits(game.aiRate, player.record.rate, rateLimit))
-        return "the AI's rating does not follow from the player's";
-
-    for (const auto* squad : {&game.whiteSquad, &game.blackSquad}) {
-        if (std::count(squad->begin(), squad->end(), PieceType::King) != 1)
-            return "a squad without exactly one King";
-    }
-
-    // Step 2. The player object as a client of the app's server announces it.
+    // Step 1. The player object as the app's client announces it, its rating record and
+    // squad admitted as a hosted server admits them: from what the backend stored.
     const bool playerIsWhite = game.playerColor == GameColor::White;
     MatchPlayer matchPlayer;
     matchPlayer.connection = net::kLocalConnection;
@@ -68,10 +60,26 @@ std::optional<std::string> ReplayInAppGame(const GameData& gameData, const GameR
     matchPlayer.vsAI = true;
     matchPlayer.squad = playerIsWhite ? game.whiteSquad : game.blackSquad;
     matchPlayer.AIsquad = playerIsWhite ? game.blackSquad : game.whiteSquad;
-    matchPlayer.squadPower = SquadPower(gameData.allPieceTypeParameters, matchPlayer.squad);
+    const auto record = RebuildPlayerRecord(player.accountId, player.stored, player.newPlayer);
+    if (!record)
+        return "the player's stored progress cannot be read";
+    matchPlayer.gameEndPlayerInfo = *record;
+    if (auto reason = ApplyStoredSquad(matchPlayer, player.stored, player.newPlayer, gameData))
+        return "the player's squad: " + *reason;
+
+    // Step 2. The AI's squad keeps the squad rules, and its rating follows from the player's
+    // stored one.
+    const BoardFormatParameters* full =
+        gameData.allBoardFormatParameters.boardFormatParameters.get(BoardFormat::_8x8);
+    PiecesAmount aiSquad;
+    for (PieceType kind : matchPlayer.AIsquad)
+        ++aiSquad.pieceTypeAmount[kind];
+    if (auto reason = CheckSquadRules(aiSquad, aiSquad, gameData.allPieceTypeParameters,
+                                      full ? full->boardSymbolsCount : 0))
+        return "the AI's squad: " + *reason;
     matchPlayer.AIsquadPower = SquadPower(gameData.allPieceTypeParameters, matchPlayer.AIsquad);
-    matchPlayer.rateLimit = rateLimit;
-    matchPlayer.gameEndPlayerInfo = player.record;
+    if (!AIRateFits(game.aiRate, record->rate, matchPlayer.rateLimit))
+        return "the AI's rating does not follow from the player's";
 
     // Step 3. The referee fixes the colours from the squads and sets up its board.
     ManualClock clock;

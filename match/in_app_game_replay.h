@@ -1,6 +1,7 @@
 #pragma once
 // Replays a match against the AI that was played inside the app (game_record.h) with the same
-// referee a hosted match server runs: a GameManager on its own board, fed the recorded squads
+// admission and referee a hosted match server runs: the player's record and squad come from
+// what the backend stored; a GameManager on its own board, fed the recorded squads
 // and moves, checks every move and the claimed end as it checks a client's calls, and at an
 // accepted end rates the player and hands the results (progress text, statistics, game report)
 // to the MatchBackend, exactly as at the end of a hosted match. Nothing reaches the backend for
@@ -14,12 +15,17 @@
 #include "data/game_data.h"
 #include "match/game_record.h"
 #include "match/match_backend.h"
-#include "match/wire/game_end_player_info.h"
+#include "match/player_admission.h"
 
 namespace chess {
 
+// The player as the backend knows it: what it has stored for the account (or, where nothing
+// is stored, what a new account starts with). The rating record and the squad are taken from
+// here exactly as a hosted match server takes them, never from the app.
 struct InAppGamePlayer {
-    GameEndPlayerInfo record;  // the rating record the backend keeps, rebuilt from its store
+    std::string accountId;
+    StoredPlayerRecord stored;
+    NewPlayerRecord newPlayer;
     std::optional<std::string> playerName;
 };
 

@@ -8,7 +8,6 @@
 #include "backend/games/held_results.h"
 #include "match/game_record.h"
 #include "match/in_app_game_replay.h"
-#include "match/player_admission.h"
 #include "platform/log/log.h"
 
 namespace chess::backend {
@@ -41,20 +40,19 @@ void StoreGame(ApiContext& ctx, const httplib::Request& req, httplib::Response& 
         log::Debug("Error: the game's rules cannot be read: " + error);
         return SendError(res, {500, "InternalError", "The backend failed; try again later."});
     }
-    // The player's rating record as the store keeps it, never as the app claims it.
+    // The player's rating record and squad as the store keeps them, never as the app claims.
     const auto account = ctx.store.FindAccount(accountId);
     if (!account)
         return SendError(res, {404, "AccountNotFound", "No account has this id."});
-    const auto record =
-        RebuildPlayerRecord(accountId, ReadStoredPlayerRecord(ctx.store, accountId),
-                            NewPlayerRecord{rules->newPlayerProgressData, rules->startRate});
-    if (!record)
-        return RefuseGame(res, "the player's stored progress cannot be read");
+    const InAppGamePlayer player{accountId, ReadStoredPlayerRecord(ctx.store, accountId),
+                                 NewPlayerRecord{rules->newPlayerProgressData, rules->startRate,
+                                                 rules->newPlayerSquad, rules->newPlayerStock},
+                                 account->displayName};
 
     HeldResults results(ctx.store, accountId);
     const int64_t now = ctx.now();
-    if (auto reason = ReplayInAppGame(*rules, *game, {*record, account->displayName}, results,
-                                      [now] { return now * 1'000'000; })) {
+    if (auto reason =
+            ReplayInAppGame(*rules, *game, player, results, [now] { return now * 1'000'000; })) {
         return RefuseGame(res, *reason);
     }
     // Two copies of one game racing each other: the store takes the first.

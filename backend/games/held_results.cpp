@@ -69,9 +69,15 @@ StoredPlayerRecord ReadStoredPlayerRecord(Store& store, const std::string& accou
     StoredPlayerRecord record;
     for (const Statistic& stat : store.GetStatistics(accountId, {"Rate", "Wins", "Losses"}))
         record.statistics.push_back({stat.name, stat.value});
-    const UserDataMap data = store.GetUserData(accountId, {"ProgressData"});
-    if (const auto found = data.find("ProgressData"); found != data.end())
-        record.progressData = found->second;
+    const UserDataMap data =
+        store.GetUserData(accountId, {"ProgressData", "PiecesInSquad", "PiecesInStock"});
+    auto text = [&data](const char* key) -> std::optional<std::string> {
+        const auto found = data.find(key);
+        return found == data.end() ? std::nullopt : std::optional<std::string>(found->second);
+    };
+    record.progressData = text("ProgressData");
+    record.piecesInSquad = text("PiecesInSquad");
+    record.piecesInStock = text("PiecesInStock");
     return record;
 }
 

@@ -48,8 +48,8 @@ class HeldResults final : public MatchBackend {
     std::vector<OnError> failed_;
 };
 
-// What the backend keeps of a player's rating: its "Rate", "Wins" and "Losses" and its
-// "ProgressData" text.
+// What the backend keeps of a player for a match: its "Rate", "Wins" and "Losses" and its
+// "ProgressData", "PiecesInSquad" and "PiecesInStock" texts.
 StoredPlayerRecord ReadStoredPlayerRecord(Store& store, const std::string& accountId);
 
 }  // namespace chess::backend

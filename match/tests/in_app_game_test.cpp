@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "ai/squad.h"
+#include "data/progress_text.h"
 #include "match/game_record.h"
 #include "match/game_recorder.h"
 #include "match/in_app_game_replay.h"
+#include "match/player.h"
 #include "match/tests/match_fakes.h"
 
 namespace chess {
@@ -101,9 +103,10 @@ TEST(InAppGameTest, TheReplayStoresWhatTheRefereeOfTheMatchStored) {
     FakeHost host;
     MatchPlayer& player = host.AddPlayer(net::kLocalConnection, 0);
     player.vsAI = true;
-    player.AIsquad = player.squad;
+    player.squad = Player::SquadAsList(data.newPlayerSquad);
+    player.AIsquad = Player::SquadAsList(data.aiStandardStock);
     player.squadPower = SquadPower(data.allPieceTypeParameters, player.squad);
-    player.AIsquadPower = player.squadPower;
+    player.AIsquadPower = SquadPower(data.allPieceTypeParameters, player.AIsquad);
     player.rateLimit = data.gamePlayParameters.rateLimit;
     const GameEndPlayerInfo before = player.gameEndPlayerInfo;
     const auto wallClock = [] { return int64_t{1'700'000'000} * 1'000'000; };
@@ -116,7 +119,7 @@ TEST(InAppGameTest, TheReplayStoresWhatTheRefereeOfTheMatchStored) {
     GameManager manager(data, scheduler, recorder, &played, 600, 60, wallClock);
     manager.OnNewPlayerConnected();
     manager.StartBoardGenerating(player.connection);
-    Board mirror(data);
+    Board mirror(data, Board::kNoTapsSeed);
     ASSERT_TRUE(mirror.BothPlayersConnected(manager.whiteSquad, manager.blackSquad, 8, 8,
                                             GameColor::White));
     GameColor turn = GameColor::White;
@@ -145,9 +148,21 @@ TEST(InAppGameTest, TheReplayStoresWhatTheRefereeOfTheMatchStored) {
     game.whitePositionValue = manager.endWhitePositionValue;
     EXPECT_EQ(game.whitePositionValue, 31);
 
+    // What the backend has stored of the player: the record the match started from.
+    ProgressData progress;
+    progress.battlePassPoints = before.battlePassPoints;
+    progress.extraRatingInfo = before.extraRatingInfo;
+    progress.multiplier = before.multiplier;
+    InAppGamePlayer stored{
+        *before.backendID,
+        {{{"Rate", before.rate}, {"Wins", before.wins}, {"Losses", before.losses}},
+         WriteProgressText(progress),
+         std::nullopt,
+         std::nullopt},
+        {data.newPlayerProgressData, data.startRate, data.newPlayerSquad, data.newPlayerStock},
+        player.playerName};
     FakeBackend replayed(scheduler);
-    EXPECT_EQ(ReplayInAppGame(data, game, {before, player.playerName}, replayed, wallClock),
-              std::nullopt);
+    EXPECT_EQ(ReplayInAppGame(data, game, stored, replayed, wallClock), std::nullopt);
     ASSERT_EQ(replayed.writes.size(), played.writes.size());
     for (size_t i = 0; i < played.writes.size(); ++i) {
         EXPECT_EQ(replayed.writes[i].kind, played.writes[i].kind);
@@ -160,8 +175,7 @@ TEST(InAppGameTest, TheReplayStoresWhatTheRefereeOfTheMatchStored) {
     // The same game with one move changed is refused, and nothing is written.
     game.moves[3].target = game.moves[3].start;
     FakeBackend refused(scheduler);
-    EXPECT_EQ(ReplayInAppGame(data, game, {before, player.playerName}, refused, wallClock),
-              "move 4 is not legal");
+    EXPECT_EQ(ReplayInAppGame(data, game, stored, refused, wallClock), "move 4 is not legal");
     EXPECT_TRUE(refused.writes.empty());
 }
 

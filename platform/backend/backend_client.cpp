@@ -253,7 +253,7 @@ void BackendClient::WritePlayerEvent(const std::string& name, const EventBody& b
 }
 
 void BackendClient::StoreInAppGame(const json& game, OnDone onSuccess, OnError onError) {
-    Call("POST", PlayerPath("/games"), Text(game), Credential::Session, Done(std::move(onSuccess)),
+    Call("POST", PlayerPath("/games"), Body(game), Credential::Session, Done(std::move(onSuccess)),
          std::move(onError));
 }
 

@@ -6,10 +6,10 @@
 #include "backend/api/tests/api_fixture.h"
 #include "board/board.h"
 #include "data/game_data_loader.h"
+#include "data/progress_text.h"
 #include "match/game_manager.h"
 #include "match/game_record.h"
 #include "match/player.h"
-#include "match/progress_text.h"
 #include "platform/random/random.h"
 #include "platform/rating/glicko2.h"
 
@@ -36,7 +36,7 @@ bool IsKingOf(const Place& place, GameColor color) {
 GameRecord PlayHonestGame(uint64_t seed, int aiRate) {
     const GameData& rules = Rules();
     GameRecord game;
-    const std::vector<PieceType> player = chess::Player::SquadAsList(rules.defaultSquad);
+    const std::vector<PieceType> player = chess::Player::SquadAsList(rules.newPlayerSquad);
     const std::vector<PieceType> ai = chess::Player::SquadAsList(rules.aiStandardStock);
     const bool playerIsWhite = SquadPower(rules.allPieceTypeParameters, player) <
                                SquadPower(rules.allPieceTypeParameters, ai);
@@ -45,7 +45,7 @@ GameRecord PlayHonestGame(uint64_t seed, int aiRate) {
     game.blackSquad = playerIsWhite ? ai : player;
     game.aiRate = aiRate;
 
-    Board board(rules);
+    Board board(rules, Board::kNoTapsSeed);
     EXPECT_TRUE(
         board.BothPlayersConnected(game.whiteSquad, game.blackSquad, 8, 8, GameColor::White));
     Random random(seed);
@@ -215,6 +215,18 @@ TEST_P(InAppGameTest, GamesThatDidNotHappenAreRefusedWhole) {
         game.blackSquad.erase(
             std::find(game.blackSquad.begin(), game.blackSquad.end(), PieceType::King));
         cases.push_back({"a squad without a King", game});
+    }
+    {
+        GameRecord game = honest;  // a squad the player does not have
+        auto& squad = game.playerColor == GameColor::White ? game.whiteSquad : game.blackSquad;
+        std::replace(squad.begin(), squad.end(), PieceType::Knight, PieceType::Queen);
+        cases.push_back({"a stronger squad than the stored one", game});
+    }
+    {
+        GameRecord game = honest;  // an AI squad past the squad rules
+        auto& squad = game.playerColor == GameColor::White ? game.blackSquad : game.whiteSquad;
+        squad.push_back(PieceType::Rook);
+        cases.push_back({"an AI squad too large", game});
     }
     for (const Case& c : cases) {
         const Answer answer = Send(player, c.game);
