@@ -1,9 +1,11 @@
 #pragma once
-// Stands between a referee and its host and writes down the game as it goes: every move the
-// referee relays until the end, in order, with its randomParameter. Every call goes on to the
-// host unchanged. At the end it calls `onEnd` (after the host's GameEnd), so the in-app server
-// can hand the whole game to the backend (game_record.h).
+// Stands between a referee and its host and writes down the game as it goes: the two squads as
+// the board places them (its first entries, one per column: an in-app server's lists hold the
+// client's entries twice), and every move the referee relays until the end, in order, with its
+// randomParameter. Every call goes on to the host unchanged. At the end it calls `onEnd` (after the
+// host's GameEnd), so the in-app server can hand the whole game to the backend (game_record.h).
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -17,7 +19,9 @@ class GameRecorder final : public GameManagerHost {
 
     GameRecorder(GameManagerHost& host, OnEnd onEnd) : host_(host), onEnd_(std::move(onEnd)) {}
 
-    // The moves relayed before the end, in order.
+    // The squads of the last board, and the moves relayed on it before the end, in order.
+    const std::vector<PieceType>& WhiteSquad() const { return whiteSquad_; }
+    const std::vector<PieceType>& BlackSquad() const { return blackSquad_; }
     const std::vector<BoardMove>& Moves() const { return moves_; }
 
     std::vector<MatchPlayer*> Players() override { return host_.Players(); }
@@ -31,6 +35,13 @@ class GameRecorder final : public GameManagerHost {
                               const std::vector<PieceType>& blackSquad, int _boardNumbersCount,
                               int _boardSymbolsCount) override {
         // A new board (each tutorial stage has one) starts a new record.
+        const auto placed = [columns = static_cast<size_t>(std::max(_boardSymbolsCount, 0))](
+                                const std::vector<PieceType>& squad) {
+            return std::vector<PieceType>(squad.begin(),
+                                          squad.begin() + std::min(columns, squad.size()));
+        };
+        whiteSquad_ = placed(whiteSquad);
+        blackSquad_ = placed(blackSquad);
         moves_.clear();
         ended_ = false;
         host_.BothPlayersConnected(whiteSquad, blackSquad, _boardNumbersCount, _boardSymbolsCount);
@@ -62,6 +73,8 @@ class GameRecorder final : public GameManagerHost {
   private:
     GameManagerHost& host_;
     OnEnd onEnd_;
+    std::vector<PieceType> whiteSquad_;
+    std::vector<PieceType> blackSquad_;
     std::vector<BoardMove> moves_;
     bool ended_ = false;
 };

@@ -213,8 +213,8 @@ class GamePlayMatch final : public SceneMatchLink,
             return;
         }
         GameRecord game;
-        game.whiteSquad = manager_->whiteSquad;
-        game.blackSquad = manager_->blackSquad;
+        game.whiteSquad = recorder_->WhiteSquad();
+        game.blackSquad = recorder_->BlackSquad();
         game.playerColor = Opposite(manager_->AIColor);
         game.aiRate = ai_.AIrate;
         game.moves = recorder_->Moves();

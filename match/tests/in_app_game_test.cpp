@@ -135,11 +135,12 @@ TEST(InAppGameTest, TheReplayStoresWhatTheRefereeOfTheMatchStored) {
     manager.GameEnd(player.connection, player.gameColor, GameEndReason::Resign, 31);
     ASSERT_TRUE(ended);
     EXPECT_EQ(recorder.Moves().size(), 6u);
+    EXPECT_EQ(recorder.WhiteSquad(), manager.whiteSquad);
     ASSERT_EQ(played.writes.size(), 3u);
 
     GameRecord game;
-    game.whiteSquad = manager.whiteSquad;
-    game.blackSquad = manager.blackSquad;
+    game.whiteSquad = recorder.WhiteSquad();
+    game.blackSquad = recorder.BlackSquad();
     game.playerColor = player.gameColor;
     game.aiRate = before.rate;
     game.moves = recorder.Moves();
