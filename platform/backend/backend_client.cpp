@@ -50,6 +50,7 @@ BackendClient::~BackendClient() {
 
 void BackendClient::ForgetAllCredentials() {
     sessionToken_.clear();
+    renewal_ = {};
     accountId_.clear();
     entityId_.clear();
 }
@@ -59,7 +60,7 @@ std::string BackendClient::PlayerPath(const std::string& rest) const {
 }
 
 void BackendClient::Call(const std::string& method, const std::string& path, std::string body,
-                         Credential credential, Parse parse, OnError onError) {
+                         Credential credential, Parse parse, OnError onError, bool mayRenew) {
     auto fail = [this, alive = alive_](OnError onError, BackendError error) {
         scheduler_.Post([alive, onError = std::move(onError), error = std::move(error)] {
             if (*alive && onError)
@@ -82,64 +83,102 @@ void BackendClient::Call(const std::string& method, const std::string& path, std
         }
         request.headers.push_back("X-Secret-Key: " + settings_.secretKey);
     }
+    // A player request keeps what it needs to go out again after a renewed sign-in.
+    std::string retryBody = credential == Credential::Session && mayRenew ? body : std::string();
     request.body = std::move(body);
     const std::string token = sessionToken_;
-    worker_->Send(std::move(request), [this, alive = alive_, token, parse = std::move(parse),
-                                       onError = std::move(onError)](const HttpAnswer& answer) {
-        if (!*alive)
-            return;
-        if (answer.status >= 200 && answer.status < 300) {
-            const json result = backend_parse::ParseAnswer(answer.body);
-            if (result.is_object()) {
-                try {
-                    parse(result);
-                    return;
-                } catch (const json::exception&) {
-                    // falls through to the error answer below
+    worker_->Send(
+        std::move(request), [this, alive = alive_, token, method, path, credential, mayRenew,
+                             retryBody = std::move(retryBody), parse = std::move(parse),
+                             onError = std::move(onError)](const HttpAnswer& answer) {
+            if (!*alive)
+                return;
+            if (answer.status >= 200 && answer.status < 300) {
+                const json result = backend_parse::ParseAnswer(answer.body);
+                if (result.is_object()) {
+                    try {
+                        parse(result);
+                        return;
+                    } catch (const json::exception&) {
+                        // falls through to the error answer below
+                    }
                 }
+                if (onError) {
+                    onError({static_cast<int>(answer.status), "UnexpectedAnswer",
+                             "The backend's answer cannot be read."});
+                }
+                return;
             }
-            if (onError) {
-                onError({static_cast<int>(answer.status), "UnexpectedAnswer",
-                         "The backend's answer cannot be read."});
+            BackendError error = ToError(answer);
+            // An expired session is renewed with the credential of the last sign-in, and the
+            // request goes out once more, unnoticed by its caller.
+            if (error.code == "SessionExpired" && credential == Credential::Session && mayRenew &&
+                sessionToken_ == token && !renewal_.path.empty()) {
+                RenewSession(
+                    [this, method, path, retryBody, parse, onError] {
+                        Call(method, path, retryBody, Credential::Session, parse, onError, false);
+                    },
+                    onError);
+                return;
             }
-            return;
-        }
-        BackendError error = ToError(answer);
-        // A session the backend no longer knows is gone here too, unless a new one came since.
-        if ((error.code == "NotSignedIn" || error.code == "SessionExpired") &&
-            sessionToken_ == token) {
-            ForgetAllCredentials();
-        }
-        if (onError)
-            onError(error);
-    });
+            // A session the backend no longer knows is gone here too, unless a new one came since.
+            if ((error.code == "NotSignedIn" || error.code == "SessionExpired") &&
+                sessionToken_ == token) {
+                ForgetAllCredentials();
+            }
+            if (onError)
+                onError(error);
+        });
 }
 
-void BackendClient::SignInCall(const std::string& path, json body,
+void BackendClient::SignInCall(const std::string& path, json body, Renewal renewal,
                                OnSuccess<SignInResult> onSuccess, OnError onError) {
     body["titleId"] = settings_.titleId;
     Call(
         "POST", path, Body(body), Credential::None,
-        [this, onSuccess = std::move(onSuccess)](const json& answer) {
+        [this, renewal = std::move(renewal), onSuccess = std::move(onSuccess)](const json& answer) {
             SignInResult result = backend_parse::SignIn(answer);
             sessionToken_ = answer.at("sessionToken").get<std::string>();
             accountId_ = result.accountId;
             entityId_ = result.entityId;
+            renewal_ = renewal;
             if (onSuccess)
                 onSuccess(result);
         },
         std::move(onError));
 }
 
+void BackendClient::RenewSession(std::function<void()> retry, OnError onError) {
+    json body = renewal_.body;
+    body["titleId"] = settings_.titleId;
+    const std::string accountId = accountId_;
+    Call(
+        "POST", renewal_.path, Body(body), Credential::None,
+        [this, accountId, retry = std::move(retry), onError](const json& answer) {
+            const SignInResult result = backend_parse::SignIn(answer);
+            if (result.accountId != accountId) {
+                if (onError)
+                    onError({0, "SessionExpired", "The renewed sign-in reached another account."});
+                return;
+            }
+            sessionToken_ = answer.at("sessionToken").get<std::string>();
+            retry();
+        },
+        std::move(onError));
+}
+
 void BackendClient::LoginWithDeviceId(const std::string& deviceId, bool createAccount,
                                       OnSuccess<SignInResult> onSuccess, OnError onError) {
+    // A renewal signs in to the account that exists; it never makes another one.
     SignInCall("/v1/auth/device", {{"deviceId", deviceId}, {"createAccount", createAccount}},
+               {"/v1/auth/device", {{"deviceId", deviceId}, {"createAccount", false}}},
                std::move(onSuccess), std::move(onError));
 }
 
 void BackendClient::LoginWithEmail(const std::string& email, const std::string& password,
                                    OnSuccess<SignInResult> onSuccess, OnError onError) {
-    SignInCall("/v1/auth/email", {{"email", email}, {"password", password}}, std::move(onSuccess),
+    const json credential = {{"email", email}, {"password", password}};
+    SignInCall("/v1/auth/email", credential, {"/v1/auth/email", credential}, std::move(onSuccess),
                std::move(onError));
 }
 
@@ -151,7 +190,8 @@ void BackendClient::Register(const std::string& email, const std::string& passwo
                 {"password", password},
                 {"username", username},
                 {"displayName", displayName}},
-               std::move(onSuccess), std::move(onError));
+               {"/v1/auth/email", {{"email", email}, {"password", password}}}, std::move(onSuccess),
+               std::move(onError));
 }
 
 BackendClient::Parse BackendClient::Done(OnDone onSuccess) {

@@ -4,7 +4,9 @@
 // on the main thread, through the scheduler. Requests go out in the order they were made.
 //
 // The session of the signed-in player lives here, in memory only: IsSignedIn tells whether
-// there is one, ForgetAllCredentials drops it. Player operations need a session; the Server*
+// there is one, ForgetAllCredentials drops it. A session that runs out is renewed by signing
+// in again with the credential of the last sign-in, and the refused request is sent again,
+// so callers never see the expiry. Player operations need a session; the Server*
 // operations need the developer secret key of the settings instead and act for any account.
 // An answer whose client is gone is dropped; the scheduler must outlive the client.
 
@@ -146,12 +148,22 @@ class BackendClient {
     enum class Credential { None, Session, SecretKey };
     using Parse = std::function<void(const nlohmann::json& body)>;
 
+    // The sign-in that renews an expired session: its route and body (without the title id).
+    struct Renewal {
+        std::string path;
+        nlohmann::json body;
+    };
+
     // Sends one request; a 2xx answer with a JSON object goes to parse, anything else to
-    // onError.
+    // onError. A player request refused with SessionExpired renews the session first and
+    // goes out once more (mayRenew false for that second time).
     void Call(const std::string& method, const std::string& path, std::string body,
-              Credential credential, Parse parse, OnError onError);
-    void SignInCall(const std::string& path, nlohmann::json body, OnSuccess<SignInResult> onSuccess,
-                    OnError onError);
+              Credential credential, Parse parse, OnError onError, bool mayRenew = true);
+    void SignInCall(const std::string& path, nlohmann::json body, Renewal renewal,
+                    OnSuccess<SignInResult> onSuccess, OnError onError);
+    // Signs in again with the last sign-in's credential, then runs retry; a failure goes to
+    // onError.
+    void RenewSession(std::function<void()> retry, OnError onError);
     // The answer of an operation that only succeeds or fails.
     static Parse Done(OnDone onSuccess);
     std::string PlayerPath(const std::string& rest) const;
@@ -162,6 +174,7 @@ class BackendClient {
     std::string sessionToken_;
     std::string accountId_;
     std::string entityId_;
+    Renewal renewal_;  // kept in memory only, like the session; never logged
     std::unique_ptr<HttpWorker> worker_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -83,6 +83,8 @@ class BackendProcess {
     ~BackendProcess() { Stop(); }
 
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // The backend's SQLite file (tests that change stored rows directly).
+    std::string DatabasePath() const { return dir_ + "/backend.sqlite"; }
 
   private:
     void Stop() {
