@@ -73,6 +73,26 @@ void BuildNoConnectionPanel(MenuNodes& n, ui::Node& panels) {
     n.noConnectionErrorArea = &panel;
 }
 
+// A notice over the whole screen: a message, and below it an optional control.
+ui::Node& AddNotice(ui::Node& parent, const char* name, const char* key) {
+    ui::Node& notice = ui::AddPanel(parent, name, {0, 0}, loadingColor);
+    notice.Stretch();
+    notice.SetActive(false);
+    ui::Node& text = ui::AddLabel(notice, "Message", key, {440, 200}, 26);
+    text.Place({0.5f, 0.5f}, {0, -60}, {440, 200});
+    text.text->wrap = true;
+    text.color = ui::Color::White();
+    return notice;
+}
+
+void BuildNotices(MenuNodes& n, ui::Node& root) {
+    n.areaTechnicalMaintenance = &AddNotice(root, "TechnicalMaintenanceArea", "Menu_Maintenance");
+    n.areaUpdateApp = &AddNotice(root, "UpdateAppArea", "Menu_UpdateApp");
+    n.updateButton =
+        &ui::AddButton(*n.areaUpdateApp, "Update", "Menu_Update", {260, 64}, goodColor);
+    n.updateButton->Place({0.5f, 0.5f}, {0, 100}, {260, 64});
+}
+
 void BuildGuide(MenuNodes& n, ui::Node& root, ui::Vec2 canvasSize) {
     ui::Node& guide = root.AddChild("TutorialSystem").Stretch();
     guide.blocksTouches = true;
@@ -173,6 +193,7 @@ MenuNodes BuildMenuScreen(ui::Node& root, ui::Vec2 canvasSize) {
     n.canvasLoading = &loading;
 
     BuildGuide(n, root, canvasSize);
+    BuildNotices(n, root);
     return n;
 }
 

@@ -39,6 +39,10 @@ struct MenuNodes {
     ui::Node* closeReviewButton = nullptr;
     ui::Node* noConnectionErrorArea = nullptr;
     ui::Node* retryConnectionButton = nullptr;
+    // The balance tables' notices: maintenance, and an update with its store control.
+    ui::Node* areaTechnicalMaintenance = nullptr;
+    ui::Node* areaUpdateApp = nullptr;
+    ui::Node* updateButton = nullptr;
 
     // The guide: the overlay, its cut-out's parent, and a comment for each stage 4 to 22. A
     // comment's first child is its "Next" control.
