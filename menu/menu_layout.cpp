@@ -17,7 +17,7 @@ constexpr float kMarkerHeight = 6;
 constexpr ui::Vec2 kReviewBlock = {440, 300};
 constexpr ui::Vec2 kStarSize = {64, 64};
 constexpr ui::Vec2 kNoConnectionBlock = {440, 240};
-constexpr ui::Vec2 kCommentSize = {480, 170};
+constexpr ui::Vec2 kCommentSize = {480, 150};
 constexpr ui::Vec2 kNextSize = {150, 48};
 
 // A tab area between the header and the bar, stretched over the areas' layer.

@@ -45,16 +45,24 @@ void SetArgs(ui::Node& label, std::vector<std::string> args) {
     label.text->args = std::move(args);
 }
 
+// The King and the editable kinds; the pawns are not counted.
 int SquadPieceCount(const PiecesAmount& squad) {
     int count = 0;
     for (const auto& [type, amount] : squad.pieceTypeAmount)
-        count += amount;
+        count += type == PieceType::Pawn ? 0 : amount;
     return count;
 }
 
+// The eight pawns count as this much power together; the King adds nothing.
+constexpr int kPawnRowPower = 80;
+
+// The power a squad is shown and checked with: the editable kinds' count times value, and the
+// pawn row's fixed share.
 int SquadPowerOf(const PiecesAmount& squad, const AllPieceTypeParameters& parameters) {
-    int power = 0;
+    int power = kPawnRowPower;
     for (const auto& [type, amount] : squad.pieceTypeAmount) {
+        if (type == PieceType::King || type == PieceType::Pawn)
+            continue;
         if (const PieceTypeParameters* p = parameters.piecesParameters.get(type))
             power += p->value * amount;
     }

@@ -5,12 +5,9 @@
 
 namespace chess {
 
-DeviceBackendLink::DeviceBackendLink(Scheduler& scheduler, BackendClientSettings settings,
+DeviceBackendLink::DeviceBackendLink(Scheduler& scheduler, BackendClient& client,
                                      std::string deviceId, UserData& userData)
-    : scheduler_(scheduler),
-      client_(scheduler, std::move(settings)),
-      deviceId_(std::move(deviceId)),
-      userData_(userData) {}
+    : scheduler_(scheduler), client_(client), deviceId_(std::move(deviceId)), userData_(userData) {}
 
 void DeviceBackendLink::SignIn() {
     log::Debug("AutoDeviceLogin");
@@ -58,19 +55,18 @@ void DeviceBackendLink::StoreInAppGame(const GameRecord& game, Done done) {
 }
 
 void DeviceBackendLink::WhenSignedIn(Request request, Done done) {
-    switch (state_) {
-        case State::SignedIn:
-            request();
-            return;
-        case State::SigningIn:
-            waiting_.emplace_back(std::move(request), std::move(done));
-            return;
-        case State::Failed:
-            // Answered later, like every backend answer, not inside the caller's request.
-            scheduler_.Post(
-                [done = std::move(done), report = signInError_] { done(false, report); });
-            return;
+    if (state_ == State::SigningIn) {
+        waiting_.emplace_back(std::move(request), std::move(done));
+        return;
     }
+    if (client_.IsSignedIn()) {
+        request();
+        return;
+    }
+    // Answered later, like every backend answer, not inside the caller's request.
+    const std::string report =
+        state_ == State::Failed ? signInError_ : "NotSignedIn: No player is signed in.";
+    scheduler_.Post([done = std::move(done), report] { done(false, report); });
 }
 
 void DeviceBackendLink::Finish(State state, const std::string& errorReport) {

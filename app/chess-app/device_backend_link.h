@@ -1,9 +1,10 @@
 #pragma once
-// The app's game backend until the menu's sign-in flow exists: at start it signs in with this
-// installation's device id (creating the account when there is none), keeps the session, and
-// serves the match scene's player events and stage saves. Requests made while the sign-in is
-// on its way wait for it; when the sign-in fails they fail with its error report, so every
-// request gets exactly one answer on the main thread.
+// The match scene's game backend: the player events and stage saves of the tutorial boards,
+// sent for the player the app's backend client has signed in (the menu's sign-in). Opened
+// directly without the menu (--scene GamePlay), it signs in with this installation's device
+// id itself (creating the account when there is none). Requests made while that sign-in is on
+// its way wait for it; when it fails, or nobody is signed in, they fail with the error
+// report, so every request gets exactly one answer on the main thread.
 
 #include <functional>
 #include <map>
@@ -21,7 +22,7 @@ namespace chess {
 class DeviceBackendLink final : public SceneBackend {
   public:
     // `userData` receives the account and entity ids of the sign-in.
-    DeviceBackendLink(Scheduler& scheduler, BackendClientSettings settings, std::string deviceId,
+    DeviceBackendLink(Scheduler& scheduler, BackendClient& client, std::string deviceId,
                       UserData& userData);
 
     // Logs "AutoDeviceLogin" and signs in; "OnAutoDeviceLoginSuccess", or "Error: " and the
@@ -34,7 +35,7 @@ class DeviceBackendLink final : public SceneBackend {
     void StoreInAppGame(const GameRecord& game, Done done) override;
 
   private:
-    enum class State { SigningIn, SignedIn, Failed };
+    enum class State { Idle, SigningIn, SignedIn, Failed };
     using Request = std::function<void()>;
 
     // Runs the request now when signed in, keeps it while signing in, fails it otherwise.
@@ -44,10 +45,10 @@ class DeviceBackendLink final : public SceneBackend {
     static BackendClient::OnError Failed(Done done);
 
     Scheduler& scheduler_;
-    BackendClient client_;
+    BackendClient& client_;
     std::string deviceId_;
     UserData& userData_;
-    State state_ = State::SigningIn;
+    State state_ = State::Idle;
     std::string signInError_;
     std::vector<std::pair<Request, Done>> waiting_;
 };

@@ -11,33 +11,42 @@
 #include "data/game_data.h"
 #include "data/game_data_loader.h"
 #include "match_screen/game_play_scene.h"
+#include "menu/app_events.h"
+#include "menu/menu_scene.h"
 #include "platform/audio/sound_player.h"
 #include "platform/audio/vibration.h"
+#include "platform/backend/defaults.h"
 #include "platform/device/device_id.h"
+#include "platform/device/open_link.h"
+#include "platform/device/reachability.h"
 #include "platform/l10n/locales.h"
 #include "platform/l10n/string_tables.h"
 #include "platform/log/log.h"
 #include "platform/prefs/config_directory.h"
 #include "platform/prefs/preferences.h"
 #include "platform/ui/app.h"
+#include "platform/web/web_getter.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: chess-app [--gallery] [--headless] [--screenshot PATH] [--script PATH] [--help]\n"
-    "The game: the menu and the match in a portrait window.\n"
+    "usage: chess-app [--backend URL] [--headless] [--screenshot PATH] [--script PATH]\n"
+    "                 [--gallery] [--scene GamePlay ...] [--help]\n"
+    "The game: sign-in and the menu, then the match, in a portrait window.\n"
+    "  --backend URL      the chess-backend to sign in to (default http://127.0.0.1:7480);\n"
+    "                     it also serves the balance tables. Also CHESS_APP_BACKEND_URL, and\n"
+    "                     CHESS_APP_TITLE_ID for the title id, CHESS_APP_STORE_LINK for the\n"
+    "                     store page\n"
     "  --gallery          open the gallery screen (pieces, languages, controls)\n"
     "  --headless         batch mode: no window, scenes and routines run all the same\n"
     "  --screenshot PATH  save the window as PNG once the first scene has settled\n"
     "  --script PATH      run an automation script (taps, typing, waits, screenshots, quit)\n"
-    "  --scene GamePlay   open the match scene directly (development)\n"
+    "  --scene GamePlay   open the match scene directly, without sign-in (development)\n"
     "  --mode MODE        its mode: LocalvsAI (default), LocalHost or GlobalClient\n"
     "  --connect HOST:PORT  the match server of GlobalClient\n"
-    "  --tutorial-stage N   play tutorial board N (0 to 3) instead of a match\n"
-    "  --backend URL      sign in to this chess-backend by the device id and send it the\n"
-    "                     tutorial's events and stage saves (without it they are only\n"
-    "                     logged); also CHESS_APP_BACKEND_URL, and CHESS_APP_TITLE_ID for the\n"
-    "                     title id\n";
+    "  --tutorial-stage N   play tutorial board N (0 to 3) instead of a match; with\n"
+    "                     --backend its events and stage saves go to that backend by the\n"
+    "                     device id (without it they are only logged)\n";
 
 struct Flags {
     bool gallery = false;
@@ -46,7 +55,7 @@ struct Flags {
     std::string host;
     uint16_t port = 0;
     std::optional<chess::TutorialStage> tutorialStage;
-    std::string backendUrl;  // empty: no backend
+    std::string backendUrl;  // empty: the default one (the match scene alone: none)
     chess::ui::AppOptions app;
 };
 
@@ -72,6 +81,10 @@ std::optional<Flags> ParseFlags(int argc, char** argv) {
             flags.app.script = argv[++i];
         } else if (arg == "--scene" && hasValue) {
             flags.scene = argv[++i];
+            if (flags.scene != chess::kGamePlayScene && flags.scene != chess::kMenuScene) {
+                std::fprintf(stderr, "chess-app: the scenes are Menu and GamePlay\n");
+                return std::nullopt;
+            }
         } else if (arg == "--mode" && hasValue) {
             auto mode = chess::FromName<chess::MultiplayerMode>(argv[++i]);
             if (!mode) {
@@ -112,6 +125,19 @@ std::optional<Flags> ParseFlags(int argc, char** argv) {
     return flags;
 }
 
+// The host and port of an http(s) address, for the reachability readings.
+std::pair<std::string, uint16_t> HostAndPort(std::string_view url) {
+    const bool https = url.starts_with("https://");
+    url.remove_prefix(https ? 8 : 7);
+    url = url.substr(0, url.find('/'));
+    const size_t colon = url.rfind(':');
+    if (colon == std::string_view::npos)
+        return {std::string(url), static_cast<uint16_t>(https ? 443 : 80)};
+    const int port = std::atoi(std::string(url.substr(colon + 1)).c_str());
+    return {std::string(url.substr(0, colon)),
+            static_cast<uint16_t>(port > 0 && port <= 65535 ? port : 80)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,26 +171,28 @@ int main(int argc, char** argv) {
         return 1;
     app.GetUi().SetStrings(&*strings);
 
-    // The game backend, when one is configured; the menu's sign-in will take this over.
-    std::optional<DeviceBackendLink> backend;
-    if (!flags->backendUrl.empty()) {
-        BackendClientSettings settings;
-        settings.url = flags->backendUrl;
-        if (const char* titleId = std::getenv("CHESS_APP_TITLE_ID"))
-            settings.titleId = titleId;
-        backend.emplace(app.GetScheduler(), settings, LoadOrCreateDeviceId(ConfigDirectory()),
-                        data.userData);
-        backend->SignIn();
-    }
+    // The game backend: one client for the whole run, so a return from a match finds the
+    // player still signed in.
+    const bool matchAlone = flags->scene == kGamePlayScene;
+    const bool backendGiven = !flags->backendUrl.empty();
+    BackendClientSettings settings;
+    settings.url = backendGiven ? flags->backendUrl : std::string(backend_defaults::kUrl);
+    if (const char* titleId = std::getenv("CHESS_APP_TITLE_ID"))
+        settings.titleId = titleId;
+    BackendClient client(app.GetScheduler(), settings);
+    const std::string deviceId = LoadOrCreateDeviceId(ConfigDirectory());
+    DeviceBackendLink backend(app.GetScheduler(), client, deviceId, data.userData);
+    if (matchAlone && backendGiven)
+        backend.SignIn();
 
     GalleryContext gallery{data, *strings, sound, app.GetTweens()};
     app.GetScenes().Register(kGalleryScene,
                              [&gallery](ui::Scene& scene) { BuildGallery(scene, gallery); });
 
-    // The match scene; until the menu exists it is opened directly with --scene GamePlay.
+    // The match scene; opened directly with --scene GamePlay.
     Vibration vibration;
-    if (flags->scene == kGamePlayScene) {
-        // No sign-in before the menu exists: the match is played as a new player.
+    if (matchAlone) {
+        // No sign-in before the match: it is played as a new player.
         data.mainData.tutorialStage = flags->tutorialStage.value_or(TutorialStage::TutorialPassed);
         data.progressData = data.newPlayerProgressData;
         data.piecesInStock = data.newPlayerStock;
@@ -178,17 +206,37 @@ int main(int argc, char** argv) {
     data.gamePlayParameters.port = flags->port;
     GamePlayContext gamePlay{data,     app.GetUi(), app.GetTweens(), app.GetScenes(), app.Focus(),
                              *strings, prefs,       sound,           vibration};
-    gamePlay.backend = backend ? &*backend : nullptr;
+    gamePlay.backend = !matchAlone || backendGiven ? &backend : nullptr;
     RegisterGamePlayScene(gamePlay);
 
-    // The menu registers here as it arrives. Until then, leaving a match or finishing the
-    // tutorial starts a match against the in-app AI.
-    app.GetScenes().Register("Menu", [&data, &app](ui::Scene&) {
-        data.mainData.tutorialStage = TutorialStage::TutorialPassed;
-        data.gamePlayParameters.multiplayerMode = MultiplayerMode::LocalvsAI;
-        app.GetScenes().Load(kGamePlayScene);
-    });
-    if (!flags->gallery && flags->scene != kGamePlayScene)
-        log::Debug("Only the gallery and the match screens are built so far");
-    return app.Run(flags->scene == kGamePlayScene ? kGamePlayScene : kGalleryScene);
+    // The menu scene: the balance tables, the sign-in, the cloud save and the menu.
+    AppEvents events;
+    WebGetter web(app.GetScheduler());
+    LinkOpener linkOpener;
+    const auto [host, port] = HostAndPort(settings.url);
+    Reachability reachability(app.GetScheduler(), host, port);
+    reachability.Check();
+    SheetLoaderSettings sheets;
+    sheets.host = settings.url;
+    if (const char* store = std::getenv("CHESS_APP_STORE_LINK"))
+        sheets.storeLink = store;
+    MenuContext menu{data,
+                     events,
+                     app.GetUi(),
+                     app.GetTweens(),
+                     app.GetScenes(),
+                     app.GetScheduler(),
+                     app.Focus(),
+                     prefs,
+                     sound,
+                     client,
+                     web,
+                     linkOpener,
+                     reachability,
+                     deviceId,
+                     sheets};
+    RegisterMenuScene(menu);
+
+    const char* first = flags->gallery ? kGalleryScene : matchAlone ? kGamePlayScene : kMenuScene;
+    return app.Run(first);
 }

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# The whole first run in a window (Xvfb), as real processes: chess-app against a chess-backend
+# on a free loopback port. A new installation signs in by its device, gets a new account and
+# lands on the first tutorial board; it wins it by taps and quits during the second, and the
+# next start comes back to the second board. With the boards passed (the account's stored
+# stage set to the menu guide, as winning the fourth board stores it), the guide runs through
+# all of its steps to the menu, and the next start lands in the menu. Then the account gets an
+# e-mail login, signs out, and the start after that shows the registration form, from which it
+# signs in again. Screenshots of the forms, the tabs and a guide step with its cut-out are
+# kept in OUT.
+#
+#   first_run_window_test.sh CHESS_APP CHESS_BACKEND OUT
+set -euo pipefail
+app=$1 backend=$2 out=$3
+mkdir -p "$out"
+work=$(mktemp -d /tmp/chess-first-run-XXXXXX)
+backend_pid="" xvfb_pid=""
+cleanup() {
+  [ -n "$backend_pid" ] && { kill "$backend_pid" 2>/dev/null; wait "$backend_pid" 2>/dev/null || true; }
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; tail -n 60 "$f" >&2; done; exit 1; }
+
+# The backend's default secret key: the test sets the stored stage with it.
+key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9
+"$backend" --listen 127.0.0.1:0 --db "sqlite:$work/db.sqlite" --balance-dir "$work/balance" \
+  --secret-key "$key" >"$work/backend.log" 2>&1 &
+backend_pid=$!
+url=""
+for _ in $(seq 200); do
+  url=$(sed -n 's/^Listening on \([0-9.:]*\) .*/http:\/\/\1/p' "$work/backend.log")
+  [ -n "$url" ] && break
+  sleep 0.05
+done
+[ -n "$url" ] || fail "chess-backend did not start"
+
+Xvfb -displayfd 3 -screen 0 600x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=":$(head -n 1 "$work/display")"
+
+run_app() {  # NAME: runs $work/NAME.script, logs to $work/NAME.log
+  DISPLAY=$display XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy timeout 180 "$app" \
+    --backend "$url" --script "$work/$1.script" >"$work/$1.log" 2>&1 ||
+    fail "chess-app failed in $1"
+}
+logged() { grep -qF "$2" "$work/$1.log" || fail "$1: chess-app did not log \"$2\""; }
+get() { curl -sf -H "X-Secret-Key: $key" "$url$1"; }
+
+form=SignIn/LoginRegisterArea/Form
+stage_text() { echo "TutorialBlock/Stage Stage $1 of 4: capture the black King!"; }
+
+# 1. The first start: device sign-in, a new account, the first board won by taps.
+cat >"$work/first.script" <<SCRIPT
+wait-text $(stage_text 1)
+wait 1
+tap Place_1_0
+wait-visible Marker
+tap Place_7_0
+wait-text $(stage_text 2)
+wait 2
+quit
+SCRIPT
+run_app first
+for line in AutoDeviceLogin OnAutoDeviceLoginSuccess FirstEnter "User Data Loaded" \
+  "TutorialStepPasted Stage1x8"; do
+  logged first "$line"
+done
+grep -qF "startMenu.Invoke()" "$work/first.log" && fail "a new player was sent to the menu"
+events=$(get "/v1/server/events?name=TutorialStepPasted") || fail "events could not be read"
+account=$(jq -r '.events[0].accountId' <<<"$events")
+[ -n "$account" ] && [ "$account" != null ] || fail "no account holds the stage event: $events"
+
+# 2. Quit during the second board: the next start resumes there.
+printf 'wait-text %s\nwait 1\nquit\n' "$(stage_text 2)" >"$work/resume.script"
+run_app resume
+grep -qF FirstEnter "$work/resume.log" && fail "the second start made another account"
+
+# 3. The boards passed: the stored stage is the guide's first step.
+main=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData')
+main=$(jq -c '.tutorialStage = 4' <<<"$main")
+curl -sf -H "X-Secret-Key: $key" -H "Content-Type: application/json" \
+  -d "$(jq -nc --arg t "$main" '{data: {MainData: $t}}')" "$url/v1/players/$account/data" \
+  >/dev/null || fail "the stage could not be stored"
+
+guide=TutorialSystem
+{
+  echo "wait-visible $guide/Comment_TutorialInfo 20"
+  echo "wait 1"
+  echo "screenshot $out/guide-info.png"
+  echo "tap $guide/Comment_TutorialInfo/Next"
+  echo "wait-visible $guide/Comment_NewPieceTab"
+  echo "wait 1"
+  echo "screenshot $out/guide-cutout.png"
+  echo "tap Menu/TabBar/NewPiecesTab"
+  for stage in GetNewPiece CloseNewPiece FuturePieces; do
+    echo "wait-visible $guide/Comment_$stage/Next"
+    echo "wait 0.6"
+    echo "tap $guide/Comment_$stage/Next"
+  done
+  echo "wait-visible $guide/Comment_StartGameTab"
+  echo "tap Menu/TabBar/StartGameTab"
+  for stage in ChangeSquad ShowNewPieceInfo CheckDecription HidePieceInfo SquadResources1 \
+    IncreaseNewPieceAmount SquadResources2 DecreaseBishopAmount SquadResources3 SaveSquad \
+    GameCyscleInfo OtherTabsInfo WhoWhitePlayed; do
+    echo "wait-visible $guide/Comment_$stage/Next"
+    echo "wait 0.6"
+    echo "tap $guide/Comment_$stage/Next"
+  done
+  echo "wait 1"
+  echo "screenshot $out/tab-start-game.png"
+  echo "tap Menu/TabBar/NewPiecesTab"
+  echo "wait 1"
+  echo "screenshot $out/tab-new-pieces.png"
+  echo "tap Menu/TabBar/ProfileTab"
+  echo "wait 1"
+  echo "screenshot $out/tab-profile.png"
+  echo "wait 4"
+  echo "quit"
+} >"$work/guide.script"
+run_app guide
+logged guide "startMenu.Invoke()"
+logged guide "Tutorial passed"
+stored=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData' | jq .tutorialStage)
+[ "$stored" = 23 ] || fail "the passed guide was not stored: $stored"
+
+# 4. The next start lands in the menu; the account gets an e-mail login and signs out.
+cat >"$work/menu.script" <<SCRIPT
+wait 3
+tap Menu/TabBar/ProfileTab
+wait 1
+tap Menu/Areas/ProfileArea/Column/LinkMail
+wait-visible $form/ButtonLinkMail
+wait 1
+tap $form/Email
+type first.run@mail.com
+tap $form/Password
+type secret1
+tap $form/ConfirmPassword
+type secret1
+tap $form/ButtonLinkMail
+wait-visible Menu/Areas/ProfileArea/Column/SignOut
+wait 1
+tap Menu/Areas/ProfileArea/Column/SignOut
+wait-visible $form/ButtonLogin
+wait 1
+screenshot $out/sign-in.png
+wait 2
+quit
+SCRIPT
+run_app menu
+logged menu "startMenu.Invoke()"
+grep -qF "Tutorial stage" "$work/menu.log" && fail "the guide ran again"
+logged menu "Mail linked successfully"
+logged menu "Device unlinked"
+
+# 5. Signed out: the next start shows the registration form; the player signs in instead.
+cat >"$work/signin.script" <<SCRIPT
+wait-visible $form/ButtonSignUp 20
+wait 1
+screenshot $out/register.png
+tap $form/LoginFromSignUpReference
+tap $form/Email
+type first.run@mail.com
+tap $form/Password
+type secret1
+tap $form/ButtonLogin
+wait 4
+quit
+SCRIPT
+run_app signin
+grep -qF AutoDeviceLogin "$work/signin.log" && fail "a signed-out player was signed in by device"
+logged signin DeviceLinked
+logged signin "startMenu.Invoke()"
+echo "ok"

@@ -1,0 +1,164 @@
+#include "menu/menu_scene.h"
+
+#include <memory>
+
+#include "menu/backend_loader.h"
+#include "menu/general_menu_manager.h"
+#include "menu/login_register_layout.h"
+#include "menu/login_register_manager.h"
+#include "menu/menu_layout.h"
+#include "menu/menu_style.h"
+#include "menu/tab_views.h"
+
+namespace chess {
+
+namespace {
+
+// Everything one load of the scene builds; it goes with the scene.
+class MenuScreen {
+  public:
+    MenuScreen(MenuContext& c, ui::Node& root)
+        : c_(c),
+          nodes_(BuildMenuScreen(root, c.ui.WorldSize())),
+          signInNodes_(BuildLoginRegisterScreen(root, c.ui.WorldSize())),
+          rewards_(*nodes_.newPiecesArea, c.data),
+          squad_(*nodes_.startGameArea, c.data),
+          profile_(*nodes_.profileArea, c.data),
+          cloud_(c.scheduler, c.backend, c.data, c.events, c.preferences),
+          menu_(nodes_, c.data, c.tweens, c.scheduler, c.focus, MenuLinksFor(), GuideTargets(),
+                MenuSettings{c.sheets.storeLink}),
+          signIn_(signInNodes_, c.data, c.backend, c.preferences, c.deviceId, c.events, c.tweens,
+                  LoginLinksFor()),
+          sheets_(c.scheduler, c.web, c.data, c.events, c.linkOpener, c.sheets, SheetScreen(), {}) {
+        cloud_.SetEnterCountListener([this](int count) {
+            menu_.enterCount = count;
+            // The statistics come after the texts: the rating shown follows them.
+            squad_.Refresh();
+            profile_.Refresh();
+        });
+        startMenu_ = c.events.startMenu.Subscribe([this] { OnReadyToPlay(); });
+        squad_.playButton().OnClick([this] { PlayAgainstTheAI(); });
+        squad_.playButton().interactable = false;  // until the other parameters are in
+        profile_.linkMailButton().OnClick([this] {
+            menu_.PlayMainButtonSound();
+            signIn_.LoadLinkMailRegime();
+        });
+        profile_.signOutButton().OnClick([this] {
+            menu_.PlayMainButtonSound();
+            signIn_.LogOutAnyway();
+        });
+        nodes_.updateButton->OnClick([this] { sheets_.GoToStore(); });
+        sheets_.Start();
+    }
+
+  private:
+    void OnReadyToPlay() {
+        nodes_.headerName->SetText(c_.data.userData.displayName);
+        rewards_.Refresh();
+        squad_.Refresh();
+        profile_.Refresh();
+        menu_.OnReadyToPlay();
+    }
+
+    void PlayAgainstTheAI() {
+        menu_.PlayMainButtonSound();
+        cloud_.SaveAllOnBackend();
+        menu_.HideCanvas([this] {
+            c_.data.gamePlayParameters = {};
+            c_.data.gamePlayParameters.multiplayerMode = MultiplayerMode::LocalvsAI;
+            c_.scenes.Load("GamePlay");
+        });
+    }
+
+    MenuLinks MenuLinksFor() {
+        MenuLinks links;
+        links.playSound = [this](const std::string& sound) { c_.sound.Play(sound); };
+        links.isNetworkReachable = [this] {
+            // The last reading, and a fresh one started for the next look.
+            const bool reachable = c_.reachability.IsReachable();
+            c_.reachability.Check();
+            return reachable;
+        };
+        links.openLink = [this](const std::string& link) { c_.linkOpener.Open(link); };
+        links.loadScene = [this](const std::string& scene) { c_.scenes.Load(scene); };
+        links.markForSave = [this] { cloud_.MarkForSave(); };
+        links.newPiecesChosen = [this] { rewards_.Refresh(); };
+        links.startGameChosen = [this] { squad_.Refresh(); };
+        links.profileChosen = [this] { profile_.Refresh(); };
+        return links;
+    }
+
+    MenuGuideTargets GuideTargets() {
+        MenuGuideTargets t;
+        for (TutorialStage stage : {TutorialStage::TutorialInfo, TutorialStage::GameCyscleInfo,
+                                    TutorialStage::OtherTabsInfo, TutorialStage::WhoWhitePlayed})
+            t.tutorialButtons[stage] = nodes_.tutorialComments.at(stage);
+        t.tutorialButtons[TutorialStage::NewPieceTab] = nodes_.newPiecesTab;
+        t.tutorialButtons[TutorialStage::StartGameTab] = nodes_.startGameTab;
+        // Where the elements of the squad editor and the rewards track will stand.
+        t.areas = {
+            {TutorialStage::GetNewPiece, &rewards_.futurePieces()},
+            {TutorialStage::CloseNewPiece, &rewards_.futurePieces()},
+            {TutorialStage::ChangeSquad, &squad_.collectionScrollRect()},
+            {TutorialStage::ShowNewPieceInfo, &squad_.collectionScrollRect()},
+            {TutorialStage::HidePieceInfo, &squad_.collectionScrollRect()},
+            {TutorialStage::IncreaseNewPieceAmount, &squad_.collectionScrollRect()},
+            {TutorialStage::DecreaseBishopAmount, &squad_.collectionScrollRect()},
+            {TutorialStage::SaveSquad, &squad_.squadParameters()},
+        };
+        t.futurePieces = &rewards_.futurePieces();
+        t.squadParameters = &squad_.squadParameters();
+        t.collectionScrollRect = &squad_.collectionScrollRect();
+        t.findGain = [this](GainID id) { return rewards_.GainBlock(id); };
+        t.findSquadBlock = [this](PieceType type) {
+            return squad_.collectionScrollRect().FindDeep("Block_" + std::string(ToName(type)));
+        };
+        return t;
+    }
+
+    LoginLinks LoginLinksFor() {
+        LoginLinks links;
+        links.saveStartData = [this](bool manual) { cloud_.SaveStartData(manual); };
+        links.loadPlayerData = [this] { cloud_.LoadPlayerData(); };
+        links.markForSave = [this] { cloud_.MarkForSave(); };
+        links.loadScene = [this](const std::string& scene) { c_.scenes.Load(scene); };
+        links.playButtonSound = [this] { menu_.PlayMainButtonSound(); };
+        links.showExtraTab = [this](ui::Node& area) { menu_.ShowExtraTab(area); };
+        links.hideExtraTab = [this](ui::Node& area) { menu_.HideExtraTab(area); };
+        links.updateAccountControls = [this] { profile_.Refresh(); };
+        return links;
+    }
+
+    SheetLoaderScreen SheetScreen() {
+        SheetLoaderScreen screen;
+        screen.showTechnicalMaintenance = [this](bool shown) {
+            nodes_.areaTechnicalMaintenance->SetActive(shown);
+        };
+        screen.showUpdateApp = [this](bool shown) { nodes_.areaUpdateApp->SetActive(shown); };
+        screen.enablePlayButton = [this] { squad_.playButton().interactable = true; };
+        screen.playButtonSound = [this] { menu_.PlayMainButtonSound(); };
+        return screen;
+    }
+
+    MenuContext& c_;
+    MenuNodes nodes_;
+    LoginRegisterNodes signInNodes_;
+    RewardsTrackView rewards_;
+    SquadView squad_;
+    ProfileView profile_;
+    BackendLoader cloud_;
+    GeneralMenuManager menu_;
+    LoginRegisterManager signIn_;
+    SheetLoader sheets_;
+    net::Subscription startMenu_;
+};
+
+}  // namespace
+
+void RegisterMenuScene(MenuContext& context) {
+    context.scenes.Register(kMenuScene, [&context](ui::Scene& scene) {
+        scene.Own(std::make_unique<MenuScreen>(context, scene.Root()));
+    });
+}
+
+}  // namespace chess
