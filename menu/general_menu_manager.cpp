@@ -168,6 +168,7 @@ void GeneralMenuManager::ShowExtraTab(ui::Node& extratab) {
         links_.playSound(extraTabChangeSound);
     extratab.SetActive(false);
     extratab.SetActive(true);
+    extratab.blocksTouches = true;
     extratab.position.x = OffscreenX();
     tweens_.MoveX(extratab, 0, mainAnimationSpeed, Ease::OutQuart);
 }
@@ -175,6 +176,8 @@ void GeneralMenuManager::ShowExtraTab(ui::Node& extratab) {
 void GeneralMenuManager::HideExtraTab(ui::Node& extratab) {
     if (links_.playSound)
         links_.playSound(extraTabChangeSound);
+    // A tab on its way out lets taps through to the screen it uncovers.
+    extratab.blocksTouches = false;
     tweens_.MoveX(extratab, OffscreenX(), mainAnimationSpeed, Ease::OutQuart)
         .OnComplete([&extratab] { extratab.SetActive(false); });
 }

@@ -135,7 +135,9 @@ TEST_F(GeneralMenuTest, ExtraTabsAndModalPanelsComeAndGo) {
     EXPECT_TRUE(extra.active);
     Advance(menu_style::mainAnimationSpeed + 0.01);
     EXPECT_FLOAT_EQ(extra.position.x, 0);
+    EXPECT_TRUE(extra.blocksTouches);
     menu_->HideExtraTab(extra);
+    EXPECT_FALSE(extra.blocksTouches);  // taps reach the screen it uncovers
     Advance(menu_style::mainAnimationSpeed + 0.01);
     EXPECT_FALSE(extra.active);
 

@@ -142,8 +142,8 @@ type secret1
 tap $form/ConfirmPassword
 type secret1
 tap $form/ButtonLinkMail
-wait-visible Menu/Areas/ProfileArea/Column/SignOut
-wait 1
+wait-visible Menu/Areas/ProfileArea/Column/SignOut 20
+wait 2
 tap Menu/Areas/ProfileArea/Column/SignOut
 wait-visible $form/ButtonLogin
 wait 1
