@@ -7,6 +7,8 @@
 #
 #   tutorial_backend_test.sh CHESS_APP CHESS_BACKEND
 set -euo pipefail
+# shellcheck source=testing/backend.sh
+source "$(dirname "$0")/../../../testing/backend.sh"
 app=$1 backend=$2
 work=$(mktemp -d /tmp/chess-app-backend-XXXXXX)
 backend_pid=""
@@ -19,16 +21,8 @@ fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; cat "
 
 # The backend's default secret key: the test reads the stored events and data with it.
 key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9
-"$backend" --listen 127.0.0.1:0 --db "sqlite:$work/db.sqlite" --balance-dir "$work/balance" \
-  --secret-key "$key" >"$work/backend.log" 2>&1 &
-backend_pid=$!
-url=""
-for _ in $(seq 200); do
-  url=$(sed -n 's/^Listening on \([0-9.:]*\) .*/http:\/\/\1/p' "$work/backend.log")
-  [ -n "$url" ] && break
-  sleep 0.05
-done
-[ -n "$url" ] || fail "chess-backend did not start"
+start_backend "$backend" "$work" --secret-key "$key" ||
+  fail "chess-backend did not start"
 
 # Stage 1: the Queen of the one column takes the black King; the stage's save and event go
 # out while the next board is shown.

@@ -1,0 +1,19 @@
+# Sourced by the shell tests and benchmarks that need a chess-backend.
+#
+# start_backend PROGRAM FOLDER [ARGUMENT...]: starts chess-backend on a free loopback port with
+# a fresh SQLite file and balance folder in FOLDER (its output in FOLDER/backend.log) and sets
+# backend_pid and url; fails when it does not say where it listens within 10 s.
+start_backend() {
+  local program=$1 dir=$2
+  shift 2
+  "$program" --listen 127.0.0.1:0 --db "sqlite:$dir/db.sqlite" --balance-dir "$dir/balance" \
+    "$@" >"$dir/backend.log" 2>&1 &
+  backend_pid=$!
+  url=""
+  for _ in $(seq 200); do
+    url=$(sed -n 's/^Listening on \([0-9.:]*\) .*/http:\/\/\1/p' "$dir/backend.log")
+    [ -n "$url" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
