@@ -11,7 +11,8 @@ start_backend() {
   backend_pid=$!
   url=""
   for _ in $(seq 200); do
-    url=$(sed -n 's/^Listening on \([0-9.:]*\) .*/http:\/\/\1/p' "$dir/backend.log")
+    # The log may not exist yet: the backend opens it once it runs.
+    url=$(sed -n 's/^Listening on \([0-9.:]*\) .*/http:\/\/\1/p' "$dir/backend.log" 2>/dev/null || true)
     [ -n "$url" ] && return 0
     sleep 0.05
   done

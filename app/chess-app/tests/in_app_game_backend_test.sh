@@ -6,6 +6,8 @@
 #
 #   in_app_game_backend_test.sh CHESS_APP CHESS_BACKEND
 set -euo pipefail
+# shellcheck source=testing/backend.sh
+source "$(dirname "$0")/../../../testing/backend.sh"
 app=$1 backend=$2
 work=$(mktemp -d /tmp/chess-app-game-XXXXXX)
 backend_pid=""
@@ -18,16 +20,7 @@ fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; cat "
 
 # The backend's default secret key: the test reads the stored results with it.
 key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9
-"$backend" --listen 127.0.0.1:0 --db "sqlite:$work/db.sqlite" --balance-dir "$work/balance" \
-  --secret-key "$key" >"$work/backend.log" 2>&1 &
-backend_pid=$!
-url=""
-for _ in $(seq 200); do
-  url=$(sed -n 's/^Listening on \([0-9.:]*\) .*/http:\/\/\1/p' "$work/backend.log")
-  [ -n "$url" ] && break
-  sleep 0.05
-done
-[ -n "$url" ] || fail "chess-backend did not start"
+start_backend "$backend" "$work" --secret-key "$key" || fail "chess-backend did not start"
 
 cat >"$work/resign.script" <<'SCRIPT'
 wait-visible ShowOptions
