@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "data/main_data_text.h"
 #include "menu/account_name.h"
+#include "menu/backend_loader.h"
 #include "menu/login_register_manager.h"
 #include "menu/tests/menu_test_rig.h"
 
@@ -33,32 +33,10 @@ TEST(AccountName, DotsAndAtSignsGoAndTheNameIsCutToSixteenCharacters) {
         EXPECT_EQ(AccountNameFromEmail(c.email), c.name) << c.email;
 }
 
-// The cloud save's share of the flows, as the sign-in sees it: a new account's "MainData" text
-// stored, then the stored text read back.
-struct CloudStandIn {
-    test::MenuBackendRig& rig;
+// The cloud save as the sign-in uses it, counting its calls.
+struct CloudCounts {
     std::vector<bool> startDataSaves;  // isManualRegister of each SaveStartData
-    int loads = 0;
-
-    void SaveStartData(bool isManualRegister) {
-        startDataSaves.push_back(isManualRegister);
-        MainData main = rig.data.newPlayerMainData;
-        main.isCurrentAccountLinked = isManualRegister;
-        rig.backend.UpdateUserData(
-            {{"MainData", WriteMainDataText(main)}}, [this] { rig.events.startDataSaved.Raise(); },
-            [](const BackendError& e) { ADD_FAILURE() << e.GenerateErrorReport(); });
-    }
-    void LoadPlayerData() {
-        rig.backend.GetUserData(
-            [this](const BackendClient::UserDataMap& texts) {
-                const auto main = ReadMainDataText(texts.at("MainData"));
-                ASSERT_TRUE(main);
-                rig.data.mainData = *main;
-                ++loads;
-                rig.events.loginDataLoaded.Raise();
-            },
-            [](const BackendError& e) { ADD_FAILURE() << e.GenerateErrorReport(); });
-    }
+    int loads = 0;                     // loginDataLoaded raised
 };
 
 class LoginRegisterTest : public ::testing::Test {
@@ -68,16 +46,22 @@ class LoginRegisterTest : public ::testing::Test {
     // A start of the menu scene: a fresh form and manager over the same backend client.
     void Start() {
         login_.reset();
+        cloudLoader_.reset();
         rig_.ui.Root().DestroyChildren();
         nodes_ = BuildLoginRegisterScreen(rig_.ui.Root(), {540, 960});
         LoginLinks links;
-        links.saveStartData = [this](bool manual) { cloud_.SaveStartData(manual); };
-        links.loadPlayerData = [this] { cloud_.LoadPlayerData(); };
+        cloudLoader_.emplace(rig_.scheduler, rig_.backend, rig_.data, rig_.events, rig_.prefs);
+        links.saveStartData = [this](bool manual) {
+            cloud_.startDataSaves.push_back(manual);
+            cloudLoader_->SaveStartData(manual);
+        };
+        links.loadPlayerData = [this] { cloudLoader_->LoadPlayerData(); };
         links.markForSave = [this] { ++marks_; };
         links.loadScene = [this](const std::string& scene) { scenes_.push_back(scene); };
         links.showExtraTab = [this](ui::Node&) { ++slidesIn_; };
         links.hideExtraTab = [this](ui::Node&) { ++slidesOut_; };
         menuSubscription_ = rig_.events.startMenu.Subscribe([this] { ++menus_; });
+        loadSubscription_ = rig_.events.loginDataLoaded.Subscribe([this] { ++cloud_.loads; });
         login_.emplace(nodes_, rig_.data, rig_.backend, rig_.prefs, deviceId_, rig_.events,
                        rig_.tweens, links);
     }
@@ -106,11 +90,12 @@ class LoginRegisterTest : public ::testing::Test {
     }
 
     test::MenuBackendRig rig_;
-    CloudStandIn cloud_{rig_, {}, 0};
+    CloudCounts cloud_;
+    std::optional<BackendLoader> cloudLoader_;
     std::string deviceId_ = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
     LoginRegisterNodes nodes_;
     std::optional<LoginRegisterManager> login_;
-    net::Subscription menuSubscription_;
+    net::Subscription menuSubscription_, loadSubscription_;
     std::vector<std::string> scenes_;
     int menus_ = 0, marks_ = 0, slidesIn_ = 0, slidesOut_ = 0;
 };
