@@ -40,6 +40,11 @@ void Upload(Multiplayer& mp, const httplib::Request& req, httplib::Response& res
         return SendError(res, {404, "SheetNotFound", "No table has this sheet id."});
     if (req.body.size() > kTableMax || !IsTableText(req.body))
         return InvalidParameter(res, "table text");
+    // A table the menu could not apply whole is refused; the served table stays as it was.
+    if (auto failure = CheckUploadedTable(sheetId, req.body)) {
+        log::Debug("Balance table refused: " + sheetId + ": " + *failure);
+        return SendError(res, {400, "TableRefused", *failure});
+    }
     if (!WriteBalanceTable(mp.ctx.settings.balanceDir, sheetId, req.body)) {
         log::Debug("Balance table upload failed: cannot write the table");
         return SendError(res, {500, "InternalError", "The table could not be written."});

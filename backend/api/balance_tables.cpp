@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
 #include "data/assets_path.h"
+#include "data/balance_check.h"
 #include "data/default_balance.h"
+#include "data/game_data_loader.h"
+#include "platform/log/log.h"
 
 namespace chess::backend {
 
@@ -21,19 +25,50 @@ fs::path TablePath(const std::string& dir, const std::string& sheetId) {
     return fs::path(dir) / (sheetId + ".csv");
 }
 
+// The tables' files under assets/, in the order the menu requests them.
+constexpr const char* kTableFiles[] = {
+    kBeforeBackendTableFile,   kAINamesTableFile,        kPiecesTableFile,      kRarenessTableFile,
+    kOtherParametersTableFile, kAffiliateCodesTableFile, kAfterBackendTableFile};
+
+// The game's content the converters fill (piece kinds, rareness classes), loaded once; null
+// when the assets cannot be read.
+const GameData* Content() {
+    static const std::unique_ptr<GameData> content = [] {
+        auto data = std::make_unique<GameData>();
+        if (auto error = LoadGameData(AssetsDirectory(), *data)) {
+            log::Debug("Balance tables cannot be checked: " + *error);
+            return std::unique_ptr<GameData>();
+        }
+        return data;
+    }();
+    return content.get();
+}
+
 }  // namespace
 
 const std::vector<std::string>& BalanceSheetIds() {
     static const std::vector<std::string> ids = [] {
         std::vector<std::string> out;
-        for (const char* file :
-             {kBeforeBackendTableFile, kAINamesTableFile, kPiecesTableFile, kRarenessTableFile,
-              kOtherParametersTableFile, kAffiliateCodesTableFile, kAfterBackendTableFile}) {
+        for (const char* file : kTableFiles)
             out.push_back(fs::path(file).stem().string());
-        }
         return out;
     }();
     return ids;
+}
+
+std::optional<std::string> CheckUploadedTable(const std::string& sheetId, std::string_view text) {
+    const GameData* content = Content();
+    if (content == nullptr)
+        return "the game's content cannot be read";
+    const auto& ids = BalanceSheetIds();
+    const auto found = std::find(ids.begin(), ids.end(), sheetId);
+    if (found == ids.end())
+        return "no table has this sheet id";
+    const ConversionOutcome outcome =
+        CheckBalanceTable(kTableFiles[found - ids.begin()], GetTable(text), *content);
+    if (outcome.completed)
+        return std::nullopt;
+    return outcome.failure;
 }
 
 bool IsBalanceSheetId(const std::string& sheetId) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace chess::backend {
@@ -12,6 +13,10 @@ namespace chess::backend {
 // The sheet ids, in the order the menu requests them.
 const std::vector<std::string>& BalanceSheetIds();
 bool IsBalanceSheetId(const std::string& sheetId);
+
+// Runs an uploaded table through the converter the menu applies it with; the converter's
+// failure ("row 3: ...") when it would stop before the end, so the table is not taken.
+std::optional<std::string> CheckUploadedTable(const std::string& sheetId, std::string_view text);
 
 // The folder tables are served from: `dir`, or without one the assets' own (read-only) folder.
 std::string BalanceFolder(const std::string& dir);

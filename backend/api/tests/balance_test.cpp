@@ -49,7 +49,9 @@ TEST_P(BalanceTest, ServesTheSevenTablesOfTheAssets) {
 }
 
 TEST_P(BalanceTest, UploadNeedsTheAdminKeyAndReplacesTheTable) {
-    const std::string table = "Parameter,Value\nPlay switch,0\nMatch server build,tester";
+    const std::string table =
+        "Parameter,Value\nPlay switch,0\nMatch server build,tester\nKing value,10000\n"
+        "Max squad power,450\nRate limit,3000";
     EXPECT_EQ(Upload("other_parameters", table, "")->status, 401);
     EXPECT_EQ(Upload("other_parameters", table, "operator-kex")->status, 401);
     EXPECT_EQ(Upload("not_a_table", table, "operator-key")->status, 404);
@@ -58,6 +60,44 @@ TEST_P(BalanceTest, UploadNeedsTheAdminKeyAndReplacesTheTable) {
     ASSERT_EQ(Upload("other_parameters", table, "operator-key")->status, 200);
     EXPECT_EQ(Export("other_parameters")->body, table);
     EXPECT_EQ(test::ReadText((balanceDir_ / "other_parameters.csv").string()), table);
+}
+
+TEST_P(BalanceTest, ATableTheMenuCouldNotApplyWholeIsRefusedWithItsRow) {
+    struct Case {
+        const char* sheetId;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"pieces", "Piece,Number,Value,Rareness\nPawn,1,10,1\nWizard,36,50,1",
+         "row 2: no piece kind has the number 36"},
+        {"pieces", "Piece,Number,Value,Rareness\nPawn,1,10,1\nRook,4,2000000000,1",
+         "row 2: the value 2000000000 lies outside 0 to 100000"},
+        {"pieces", "Piece,Number,Value,Rareness\nPawn,1,10,4",
+         "row 1: no rareness class has the number 4"},
+        {"ai_names", "Name,Rating\nAnn,900\n", "row 2: column 1 is missing"},
+        {"ai_names", "Name,Rating\nAnn,900\nAnn,950", "row 2: the name \"Ann\" is listed twice"},
+        {"rareness", "h\nCommon,1,70,40", "row 1: column 4 is missing"},
+        {"before_backend", "h\nstate,1\nrate,1000", "row 3: the row is missing"},
+        {"other_parameters", "h\nplay,1\nbuild,b\nking,x",
+         "row 3: column 1 is not a whole number: \"x\""},
+        {"after_backend", "h\nseason,s\nshop,t\nbuild,b", "row 4: the row is missing"},
+    };
+    for (const Case& c : cases) {
+        const std::string served = Export(c.sheetId)->body;
+        const auto result = Upload(c.sheetId, c.text, "operator-key");
+        ASSERT_TRUE(result) << c.text;
+        EXPECT_EQ(result->status, 400) << c.text;
+        const auto body = json::parse(result->body);
+        EXPECT_EQ(body.value("error", ""), "TableRefused") << c.text;
+        EXPECT_EQ(body.value("message", ""), c.message) << c.text;
+        EXPECT_EQ(Export(c.sheetId)->body, served) << c.text;
+    }
+    // A table whose last row is read whole is taken, with the kinds it leaves out unchanged.
+    EXPECT_EQ(
+        Upload("pieces", "Piece,Number,Value,Rareness\nRook,4,100000,2", "operator-key")->status,
+        200);
+    EXPECT_EQ(Upload("affiliate_codes", "Code\nCLUB\n", "operator-key")->status, 200);
 }
 
 CHESS_API_STORES(BalanceTest);
