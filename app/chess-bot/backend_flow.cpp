@@ -6,7 +6,7 @@
 
 #include "data/game_data.h"
 #include "data/game_data_loader.h"
-#include "data/progress_text.h"
+#include "data/saved_texts.h"
 #include "platform/backend/backend_client.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
@@ -68,12 +68,12 @@ class FlowRun {
     void OnNamed(bool newlyCreated) {
         if (!newlyCreated)
             return OnReady();
-        // What the game writes for a new player: the progress text and the four statistics,
+        // What the game writes for a new player: the five texts and the four statistics,
         // which the match server reads back as the player's rating record.
         GameData gameData;
         LoadGameDataOrExit(gameData);
         client_.UpdateUserData(
-            {{"ProgressData", WriteProgressText(gameData.newPlayerProgressData)}},
+            WriteSavedTexts(NewPlayerRecords(gameData)),
             [this] {
                 client_.UpdatePlayerStatistics(
                     {{"Rate", options_.rate}, {"Wins", 0}, {"Losses", 0}, {"EnterCount", 1}},
