@@ -1,7 +1,8 @@
 // End to end with real processes over loopback: a chess-match-server (offline: nothing stored,
 // players taken as announced) and two chess-bots play whole matches: to a captured King, to a
 // player who quits, to a player who stops moving and loses on time, and with one false call of
-// each kind, which the server refuses while the game goes on. Bots that play scripted moves or
+// each kind, which the server refuses while the game goes on; through a lossy, delaying link
+// both clients still see the same game. Bots that play scripted moves or
 // the AI's moves play them to the end, and a bad or illegal script stops its bot.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "testing/fault_relay.h"
 #include "testing/process.h"
 
 namespace chess::test {
@@ -57,6 +59,12 @@ std::vector<std::string> Bot(Program& bot) {
     return lines;
 }
 
+std::vector<std::string> BotArguments(const std::string& port, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--connect", "127.0.0.1:" + port, "--max-seconds", "120"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
 std::vector<std::string> BotArguments(const Server& server, std::vector<std::string> extra) {
     std::vector<std::string> args = {"--connect", "127.0.0.1:" + server.port, "--max-seconds",
                                      "120"};
@@ -76,6 +84,15 @@ std::string ColorOf(const std::vector<std::string>& lines) {
     return "";
 }
 
+// Every move a bot saw relayed, in order.
+std::vector<std::string> Moves(const std::vector<std::string>& lines) {
+    std::vector<std::string> moves;
+    for (const std::string& line : lines)
+        if (line.starts_with("move "))
+            moves.push_back(line);
+    return moves;
+}
+
 TEST(MatchProcesses, TwoBotsPlayAWholeGameToACapturedKing) {
     Server server;
     ASSERT_FALSE(server.port.empty());
@@ -88,6 +105,27 @@ TEST(MatchProcesses, TwoBotsPlayAWholeGameToACapturedKing) {
     EXPECT_EQ(linesA.back(), linesB.back());
     for (const std::string& line : server.Stop())
         EXPECT_FALSE(line.starts_with("Refused")) << line;
+}
+
+TEST(MatchProcesses, AGameThroughALossyDelayingLinkEndsAlikeOnBothClients) {
+    Server server;
+    ASSERT_FALSE(server.port.empty());
+    // A tenth of the datagrams lost each way, the rest 100 ms ± 30 ms late (and so reordered).
+    testing::FaultRelay relay(static_cast<uint16_t>(std::stoi(server.port)),
+                              {.loss = 0.10, .delayMs = 100, .jitterMs = 30, .seed = 7});
+    const std::string port = std::to_string(relay.Port());
+    Program a("chess-bot", BotArguments(port, {"--seed", "11", "--name", "A"}));
+    Program b("chess-bot", BotArguments(port, {"--seed", "12", "--name", "B"}));
+    const auto linesA = Bot(a), linesB = Bot(b);
+    ASSERT_FALSE(linesA.empty());
+    ASSERT_FALSE(linesB.empty());
+    EXPECT_TRUE(linesA.back().ends_with(" KingIsDefeated")) << linesA.back();
+    EXPECT_EQ(linesA.back(), linesB.back());
+    const auto movesA = Moves(linesA);
+    EXPECT_GT(movesA.size(), 2u);
+    EXPECT_EQ(movesA, Moves(linesB));
+    EXPECT_GT(relay.Dropped(), 0u);
+    server.Stop();
 }
 
 TEST(MatchProcesses, ABotThatQuitsMakesTheOtherWinByDisconnect) {
@@ -166,14 +204,6 @@ std::vector<std::string> UntilConnected(Program& bot) {
             break;
     }
     return lines;
-}
-
-std::vector<std::string> Moves(const std::vector<std::string>& lines) {
-    std::vector<std::string> moves;
-    for (const std::string& line : lines)
-        if (line.starts_with("move "))
-            moves.push_back(line);
-    return moves;
 }
 
 TEST(MatchProcesses, ScriptedBotsPlayTheirOpeningsThenRandomMovesToAResult) {
