@@ -64,8 +64,9 @@ class MenuScreen {
         menu_.PlayMainButtonSound();
         cloud_.SaveAllOnBackend();
         menu_.HideCanvas([this] {
-            c_.data.gamePlayParameters = {};
+            // The rating limit and the build of the tables stay as they were read.
             c_.data.gamePlayParameters.multiplayerMode = MultiplayerMode::LocalvsAI;
+            c_.data.gamePlayParameters.vsFriend = false;
             c_.scenes.Load("GamePlay");
         });
     }

@@ -4,7 +4,8 @@
 # lands on the first tutorial board; it wins it by taps and quits during the second, and the
 # next start comes back to the second board. With the boards passed (the account's stored
 # stage set to the menu guide, as winning the fourth board stores it), the guide runs through
-# all of its steps to the menu, and the next start lands in the menu. Then the account gets an
+# all of its steps to the menu, and the next start lands in the menu, from which a match
+# against the AI is played (resigned) and left back to the menu. Then the account gets an
 # e-mail login, signs out, and the start after that shows the registration form, from which it
 # signs in again. Screenshots of the forms, the tabs and a guide step with its cut-out are
 # kept in OUT.
@@ -121,9 +122,21 @@ logged guide "Tutorial passed"
 stored=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData' | jq .tutorialStage)
 [ "$stored" = 23 ] || fail "the passed guide was not stored: $stored"
 
-# 4. The next start lands in the menu; the account gets an e-mail login and signs out.
+# 4. The next start lands in the menu; a match against the AI is resigned and the menu comes
+# back; the account gets an e-mail login and signs out.
 cat >"$work/menu.script" <<SCRIPT
 wait 3
+tap Menu/Areas/StartGameArea/Column/Play
+wait-visible ShowOptions 20
+wait 1
+tap ShowOptions
+tap ButtonResign
+wait-visible EndGameArea
+wait 1
+tap EndGameArea/Close
+wait 1
+tap ButtonGoToMenu
+wait 4
 tap Menu/TabBar/ProfileTab
 wait 1
 tap Menu/Areas/ProfileArea/Column/LinkMail
@@ -148,6 +161,9 @@ SCRIPT
 run_app menu
 logged menu "startMenu.Invoke()"
 grep -qF "Tutorial stage" "$work/menu.log" && fail "the guide ran again"
+logged menu "In-app game stored"
+[ "$(grep -c "Scene loaded: Menu" "$work/menu.log")" = 2 ] || fail "the match did not lead back to the menu"
+[ "$(grep -cx AutoDeviceLogin "$work/menu.log")" = 1 ] || fail "the return from the match signed in again"
 logged menu "Mail linked successfully"
 logged menu "Device unlinked"
 
