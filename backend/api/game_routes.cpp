@@ -14,6 +14,9 @@ namespace chess::backend {
 
 namespace {
 
+// Replays of one game when the player's record changes under it.
+constexpr int kAttempts = 3;
+
 void RefuseGame(httplib::Response& res, const std::string& reason) {
     log::Debug("Refused an in-app game: " + reason);
     SendError(res, {400, "GameRefused", "The game cannot be stored: " + reason + "."});
@@ -40,24 +43,33 @@ void StoreGame(ApiContext& ctx, const httplib::Request& req, httplib::Response& 
         log::Debug("Error: the game's rules cannot be read: " + error);
         return SendError(res, {500, "InternalError", "The backend failed; try again later."});
     }
-    // The player's rating record and squad as the store keeps them, never as the app claims.
     const auto account = ctx.store.FindAccount(accountId);
     if (!account)
         return SendError(res, {404, "AccountNotFound", "No account has this id."});
-    const InAppGamePlayer player{accountId, ReadStoredPlayerRecord(ctx.store, accountId),
-                                 NewPlayerRecord{rules->newPlayerProgressData, rules->startRate,
-                                                 rules->newPlayerSquad, rules->newPlayerStock},
-                                 account->displayName};
-
-    HeldResults results(ctx.store, accountId);
     const int64_t now = ctx.now();
-    if (auto reason =
-            ReplayInAppGame(*rules, *game, player, results, [now] { return now * 1'000'000; })) {
-        return RefuseGame(res, *reason);
+    GameResultSave outcome = GameResultSave::RecordChanged;
+    // A write to the player's record between the read and the store (another game, a hosted
+    // match) makes the results stale: the game is replayed on the new record.
+    for (int attempt = 0; attempt < kAttempts && outcome == GameResultSave::RecordChanged;
+         ++attempt) {
+        // The player's rating record and squad as the store keeps them, never as the app
+        // claims them.
+        const InAppGamePlayer player{accountId, ReadStoredPlayerRecord(ctx.store, accountId),
+                                     NewPlayerRecord{rules->newPlayerProgressData, rules->startRate,
+                                                     rules->newPlayerSquad, rules->newPlayerStock},
+                                     account->displayName};
+        HeldResults results(ctx.store, accountId);
+        if (auto reason = ReplayInAppGame(*rules, *game, player, results,
+                                          [now] { return now * 1'000'000; })) {
+            return RefuseGame(res, *reason);
+        }
+        outcome = results.Commit(gameHash, now, player.stored);
     }
-    // Two copies of one game racing each other: the store takes the first.
-    if (!results.Commit(gameHash, now)) {
+    if (outcome == GameResultSave::AlreadyStored)
         return SendError(res, {409, "GameAlreadyStored", "This game is stored already."});
+    if (outcome == GameResultSave::RecordChanged) {
+        log::Debug("In-app game not stored: the player's record kept changing");
+        return SendError(res, {503, "TryAgain", "The player's record is changing; send again."});
     }
     json stored = json::object();
     for (const Statistic& stat : ctx.store.GetStatistics(accountId, {"Rate", "Wins", "Losses"}))

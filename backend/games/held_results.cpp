@@ -49,20 +49,25 @@ void HeldResults::GetStoredPlayerRecord(const std::string& accountId,
     onSuccess(ReadStoredPlayerRecord(store_, accountId));
 }
 
-bool HeldResults::Commit(const std::string& gameHash, int64_t now) {
+GameResultSave HeldResults::Commit(const std::string& gameHash, int64_t now,
+                                   const StoredPlayerRecord& basedOn) {
     held_.gameHash = gameHash;
     held_.createdAt = now;
-    const bool stored = store_.SaveGameResult(held_);
-    if (stored) {
+    held_.basedOnStatistics.clear();
+    for (const StatisticValue& stat : basedOn.statistics)
+        held_.basedOnStatistics.push_back({stat.name, stat.value});
+    held_.basedOnProgress = basedOn.progressData;
+    const GameResultSave outcome = store_.SaveGameResult(held_);
+    if (outcome == GameResultSave::Stored) {
         for (const OnDone& done : done_)
             done();
-    } else {
+    } else if (outcome == GameResultSave::AlreadyStored) {
         for (const OnError& failed : failed_)
             failed({409, "GameAlreadyStored", "This game is stored already."});
     }
     done_.clear();
     failed_.clear();
-    return stored;
+    return outcome;
 }
 
 StoredPlayerRecord ReadStoredPlayerRecord(Store& store, const std::string& accountId) {

@@ -33,9 +33,11 @@ class HeldResults final : public MatchBackend {
                                std::function<void(const StoredPlayerRecord&)> onSuccess,
                                OnError onError) override;
 
-    // Stores the held writes with the game's hash; false when the hash is stored already
-    // (nothing is written then, and the writes' error answers run).
-    bool Commit(const std::string& gameHash, int64_t now);
+    // Stores the held writes with the game's hash, unless the hash is stored already (the
+    // writes' error answers run) or the player's record is no longer `basedOn` (nothing
+    // runs: the caller replays again on the new record).
+    GameResultSave Commit(const std::string& gameHash, int64_t now,
+                          const StoredPlayerRecord& basedOn);
 
   private:
     // A write for another account than the replayed game's fails at once.

@@ -71,6 +71,7 @@ struct WindowLimit {
 };
 
 enum class StatisticsResult { Written, ServerOwned, TooManyNames };
+enum class GameResultSave { Stored, AlreadyStored, RecordChanged };
 
 // What the end of a replayed game writes for its player, stored at once with the game's hash
 // (a digest of the game as sent), so one game is stored once.
@@ -78,6 +79,11 @@ struct GameResultRecord {
     std::string accountId;
     std::string gameHash;
     int64_t createdAt = 0;
+    // What the results were computed from: the player's "Rate", "Wins" and "Losses" (by name)
+    // and "ProgressData" text as read before the replay. Another write in between (a second
+    // game, a hosted match) makes the results stale.
+    std::vector<Statistic> basedOnStatistics;
+    std::optional<std::string> basedOnProgress;
     UserDataMap userData;
     std::vector<Statistic> statistics;
     std::vector<std::pair<std::string, std::string>> events;  // name, body (JSON text)

@@ -66,7 +66,7 @@ class SqlStore final : public Store {
                                     const WindowLimit& limit) override;
     std::vector<PlayerEvent> ListEvents(const EventFilter& filter) override;
 
-    bool SaveGameResult(const GameResultRecord& result) override;
+    GameResultSave SaveGameResult(const GameResultRecord& result) override;
     bool IsGameStored(const std::string& gameHash) override;
 
     FriendResult AddFriend(const std::string& accountId, const std::string& friendId,

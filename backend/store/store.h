@@ -107,9 +107,9 @@ class Store : public MultiplayerStore {
                                             const WindowLimit& limit) = 0;
     virtual std::vector<PlayerEvent> ListEvents(const EventFilter& filter) = 0;
 
-    // --- games played inside the app: false (and nothing written) when the game's hash is
-    // stored already
-    virtual bool SaveGameResult(const GameResultRecord& result) = 0;
+    // --- games played inside the app: nothing is written when the game's hash is stored
+    // already, or when the player's record is no longer what the results were based on
+    virtual GameResultSave SaveGameResult(const GameResultRecord& result) = 0;
     virtual bool IsGameStored(const std::string& gameHash) = 0;
 
     // --- friends

@@ -151,6 +151,35 @@ TEST_P(StoreTest, AnAccountKeepsItsNewestSessionsInCreationOrder) {
         EXPECT_EQ(store_->FindSession("token-" + std::to_string(i)).has_value(), i >= 10) << i;
 }
 
+TEST_P(StoreTest, AGameResultIsStoredOnceAndOnlyOnTheRecordItWasComputedFrom) {
+    Account account;
+    store_->SignInWithDevice("device-g", true, NewAccount(), account);
+    GameResultRecord result;
+    result.accountId = account.accountId;
+    result.gameHash = "game-1";
+    result.createdAt = 5;
+    result.userData = {{"ProgressData", "{\"battlePassPoints\":5}"}};
+    result.statistics = {{"Rate", 1016}, {"Losses", 0}, {"Wins", 1}};
+    result.events = {{"GameResult1", "{\"vsAI\":true}"}};
+    EXPECT_EQ(store_->SaveGameResult(result), GameResultSave::Stored);
+    EXPECT_TRUE(store_->IsGameStored("game-1"));
+    EXPECT_EQ(store_->SaveGameResult(result), GameResultSave::RecordChanged);
+    result.basedOnStatistics = {{"Wins", 1}, {"Rate", 1016}, {"Losses", 0}};
+    result.basedOnProgress = "{\"battlePassPoints\":5}";
+    EXPECT_EQ(store_->SaveGameResult(result), GameResultSave::AlreadyStored);
+    // A second game computed from the first one's record goes in; one computed from the
+    // record before it does not.
+    result.gameHash = "game-2";
+    result.statistics = {{"Rate", 1030}, {"Losses", 0}, {"Wins", 2}};
+    EXPECT_EQ(store_->SaveGameResult(result), GameResultSave::Stored);
+    result.gameHash = "game-3";
+    EXPECT_EQ(store_->SaveGameResult(result), GameResultSave::RecordChanged);
+    EXPECT_FALSE(store_->IsGameStored("game-3"));
+    EXPECT_EQ(store_->GetStatistics(account.accountId, {}),
+              (std::vector<Statistic>{{"Losses", 0}, {"Rate", 1030}, {"Wins", 2}}));
+    EXPECT_EQ(store_->ListEvents({}).size(), 2u);
+}
+
 TEST_P(StoreTest, StatementsRunTogetherAreAllOrNothing) {
     store_.reset();
     auto database = OpenDatabase(database_.Url(), 1);
