@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         manager.StartBoardGenerating(2);
         for (int ply = 0; ply < 300 && manager.ServerBoard().turnColor() != GameColor::Neither;
              ++ply) {
-            const GameColor side = manager.turnColor;
+            const GameColor side = manager.turnColor();
             const GameColor other = side == GameColor::White ? GameColor::Black : GameColor::White;
             const std::vector<Move> moves = LegalMoves(manager.ServerBoard(), side);
             const std::vector<Move> wrong = LegalMoves(manager.ServerBoard(), other);

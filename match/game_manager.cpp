@@ -25,8 +25,8 @@ int64_t SystemMicros() {
 GameManager::GameManager(const GameData& gameData, Scheduler& scheduler, GameManagerHost& host,
                          MatchBackend* backend, int _mainTime, int _reserveTime,
                          std::function<int64_t()> wallClockMicros)
-    : mainTime(_mainTime),
-      reserveTime(_reserveTime),
+    : mainTime_(_mainTime),
+      reserveTime_(_reserveTime),
       gameData_(gameData),
       scheduler_(scheduler),
       host_(host),
@@ -35,7 +35,7 @@ GameManager::GameManager(const GameData& gameData, Scheduler& scheduler, GameMan
       board_(gameData, Board::kNoTapsSeed) {
     // The never-connected timer: a server nobody joined frees itself.
     routines_.Add(scheduler_.After(kNeverConnectedSeconds, [this] {
-        if (!sessionID)
+        if (!sessionID_)
             GameEndOnServer(GameColor::Neither, GameEndReason::Draw, kNeverConnectedPositionValue);
     }));
 }
@@ -46,7 +46,7 @@ GameManager::~GameManager() {
 
 void GameManager::OnNewPlayerConnected() {
     // One match per server: a player who comes after the end starts nothing.
-    if (isGameEnded) {
+    if (isGameEnded_) {
         log::Debug("OnNewPlayerConnected refused: the match has ended");
         return;
     }
@@ -58,27 +58,27 @@ void GameManager::OnNewPlayerConnected() {
     if (players.empty())
         return;
     MatchPlayer& first = *players[0];
-    sessionID = first.sessionID;
-    rateLimit = first.rateLimit;
+    sessionID_ = first.sessionID;
+    rateLimit_ = first.rateLimit;
 
     if (players.size() == 2) {
         MatchPlayer& second = *players[1];
-        vsAI = false;
-        isFirstPlayerSynced = false;
-        vsFriend = first.vsFriend;
+        vsAI_ = false;
+        isFirstPlayerSynced_ = false;
+        vsFriend_ = first.vsFriend;
         // The weaker squad has the first move; on equal power the second object plays White.
         MatchPlayer& white = first.squadPower < second.squadPower ? first : second;
         MatchPlayer& black = &white == &first ? second : first;
         white.gameColor = GameColor::White;
         black.gameColor = GameColor::Black;
-        whiteSquad = white.squad;
-        blackSquad = black.squad;
+        whiteSquad_ = white.squad;
+        blackSquad_ = black.squad;
         for (MatchPlayer* player : {&first, &second})
             host_.InitializeInitInfoOnObserver(*player, player->gameColor, player->playerName,
                                                player->gameEndPlayerInfo.rate,
                                                TutorialStage::TutorialPassed, false);
-        whiteGameEndPlayerInfo = white.gameEndPlayerInfo;
-        blackGameEndPlayerInfo = black.gameEndPlayerInfo;
+        whiteGameEndPlayerInfo_ = white.gameEndPlayerInfo;
+        blackGameEndPlayerInfo_ = black.gameEndPlayerInfo;
     }
 
     if (first.tutorialStage != TutorialStage::TutorialPassed) {
@@ -88,20 +88,20 @@ void GameManager::OnNewPlayerConnected() {
     if (first.vsAI) {
         if (first.squadPower < first.AIsquadPower) {
             first.gameColor = GameColor::White;
-            AIColor = GameColor::Black;
-            whiteSquad = first.squad;
-            blackSquad = first.AIsquad;
+            AIColor_ = GameColor::Black;
+            whiteSquad_ = first.squad;
+            blackSquad_ = first.AIsquad;
         } else {
             first.gameColor = GameColor::Black;
-            AIColor = GameColor::White;
-            whiteSquad = first.AIsquad;
-            blackSquad = first.squad;
+            AIColor_ = GameColor::White;
+            whiteSquad_ = first.AIsquad;
+            blackSquad_ = first.squad;
         }
         // The AI is rated as an exact equal of the player.
-        whiteGameEndPlayerInfo = first.gameEndPlayerInfo;
-        blackGameEndPlayerInfo = first.gameEndPlayerInfo;
-        vsAI = true;
-        isFirstPlayerSynced = true;
+        whiteGameEndPlayerInfo_ = first.gameEndPlayerInfo;
+        blackGameEndPlayerInfo_ = first.gameEndPlayerInfo;
+        vsAI_ = true;
+        isFirstPlayerSynced_ = true;
         host_.InitializeInitInfoOnObserver(first, first.gameColor, first.playerName,
                                            first.gameEndPlayerInfo.rate,
                                            TutorialStage::TutorialPassed, true);
@@ -113,23 +113,23 @@ void GameManager::TutorialInit(TutorialStage _tutorialStage) {
     const std::vector<MatchPlayer*> players = host_.Players();
     if (!players.empty())
         players[0]->gameColor = GameColor::White;
-    tutorialStage = _tutorialStage;
+    tutorialStage_ = _tutorialStage;
     // The AI plays Black on every tutorial board; the clock of the full board charges a loss
     // on time to the player's side through it.
-    AIColor = GameColor::Black;
+    AIColor_ = GameColor::Black;
     // Each stage is a new board of the same match, asked for once more.
     boardRequestedBy_.clear();
-    vsAI = true;
-    isFirstPlayerSynced = true;
-    turnColor = GameColor::White;
-    whiteSquad.clear();
-    blackSquad.clear();
+    vsAI_ = true;
+    isFirstPlayerSynced_ = true;
+    turnColor_ = GameColor::White;
+    whiteSquad_.clear();
+    blackSquad_.clear();
     const TutorialStageParameters* stage =
         gameData_.allTutorialStagesParameters.allTutorialStagesParameters.get(_tutorialStage);
     if (stage && stage->playerSquad) {
-        whiteSquad = Player::SquadAsList(*stage->playerSquad);
+        whiteSquad_ = Player::SquadAsList(*stage->playerSquad);
         if (stage->aiSquad)
-            blackSquad = Player::SquadAsList(*stage->aiSquad);
+            blackSquad_ = Player::SquadAsList(*stage->aiSquad);
     }
     host_.StartBoardGeneratingServerCall();
 }
@@ -142,22 +142,22 @@ void GameManager::StartBoardGenerating(net::ConnectionId sender) {
         return Refuse("StartBoardGenerating", sender, "the colours are not fixed yet");
     if (!boardRequestedBy_.insert(sender).second)
         return Refuse("StartBoardGenerating", sender, "already sent by this player");
-    if (!isFirstPlayerSynced) {
-        isFirstPlayerSynced = true;
+    if (!isFirstPlayerSynced_) {
+        isFirstPlayerSynced_ = true;
         return;
     }
     // The stage of this board: the player's stage at the start, then each stage the tutorial
     // moves on to (TutorialInit), while the player object keeps the stage it announced.
-    const TutorialStage stage = tutorialStage;
+    const TutorialStage stage = tutorialStage_;
     const auto& formats = gameData_.allBoardFormatParameters.boardFormatParameters;
     if (stage == TutorialStage::TutorialPassed || stage == TutorialStage::Stage8x8) {
-        boardFormat = BoardFormat::_8x8;
+        boardFormat_ = BoardFormat::_8x8;
         const BoardFormatParameters* format = formats.get(BoardFormat::_8x8);
         const BoardFormatParameters size = format ? *format : BoardFormatParameters{};
-        whiteReserveTime = blackReserveTime = reserveTime;
-        whiteMainTime = blackMainTime = mainTime;
+        whiteReserveTime_ = blackReserveTime_ = reserveTime_;
+        whiteMainTime_ = blackMainTime_ = mainTime_;
         StartTimeManagement();
-        StartBoard(whiteSquad, blackSquad, size.boardNumbersCount, size.boardSymbolsCount);
+        StartBoard(whiteSquad_, blackSquad_, size.boardNumbersCount, size.boardSymbolsCount);
         return;
     }
     const TutorialStageParameters* parameters =
@@ -165,7 +165,7 @@ void GameManager::StartBoardGenerating(net::ConnectionId sender) {
     const BoardFormat format = parameters ? parameters->boardFormat : BoardFormat::_8x8;
     const BoardFormatParameters* size = formats.get(format);
     const BoardFormatParameters counts = size ? *size : BoardFormatParameters{};
-    StartBoard(whiteSquad, blackSquad, counts.boardNumbersCount, counts.boardSymbolsCount);
+    StartBoard(whiteSquad_, blackSquad_, counts.boardNumbersCount, counts.boardSymbolsCount);
 }
 
 void GameManager::StartBoard(const std::vector<PieceType>& white,
@@ -175,7 +175,7 @@ void GameManager::StartBoard(const std::vector<PieceType>& white,
     drawOffers_.clear();
     if (board_.BothPlayersConnected(white, black, rows, columns, GameColor::White)) {
         isBoardStarted_ = true;
-        board_.SetTurnColor(turnColor);
+        board_.SetTurnColor(turnColor_);
     } else {
         log::Debug("Error: the server's board could not be set up");
     }
@@ -190,10 +190,10 @@ void GameManager::CheckAIForMoveRpc(net::ConnectionId sender) {
 }
 
 void GameManager::CheckAIForMove() {
-    if (!vsAI || turnColor == GameColor::Neither)
+    if (!vsAI_ || turnColor_ == GameColor::Neither)
         return;
     const std::vector<MatchPlayer*> players = host_.Players();
-    if (players.empty() || players[0]->gameColor == turnColor)
+    if (players.empty() || players[0]->gameColor == turnColor_)
         return;
     host_.DoAIMoveLikeHuman();
 }
@@ -209,18 +209,18 @@ void GameManager::MakeServerMove(net::ConnectionId sender, const BoardMove& move
 
 void GameManager::RelayMove(const BoardMove& move) {
     // 1. The side to move flips (after the end, from Neither to White).
-    turnColor = turnColor == GameColor::White ? GameColor::Black : GameColor::White;
-    board_.SetTurnColor(turnColor);
+    turnColor_ = turnColor_ == GameColor::White ? GameColor::Black : GameColor::White;
+    board_.SetTurnColor(turnColor_);
     // 2. Every client plays the move (or, the mover, acknowledges it).
-    host_.MakeObserverMove(turnColor, move);
+    host_.MakeObserverMove(turnColor_, move);
     // 3. Refill: both main clocks restart, every reserve holds at least 2 seconds.
-    whiteMainTime = blackMainTime = mainTime;
-    for (int* reserve : {&whiteReserveTime, &blackReserveTime})
+    whiteMainTime_ = blackMainTime_ = mainTime_;
+    for (int* reserve : {&whiteReserveTime_, &blackReserveTime_})
         if (*reserve < kReserveRefillBelow)
             *reserve = kReserveRefillFloor;
     turnStartedAt_ = scheduler_.Now();
     // 4., 5.
-    ++moveNumber;
+    ++moveNumber_;
     CheckAIForMove();
 }
 

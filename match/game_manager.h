@@ -86,31 +86,31 @@ class GameManager {
     // The side whose King fell without successor on that board first, or Neither.
     GameColor BoardLostColor() const { return boardLostColor_; }
 
-    // ---- State (whole seconds for the clocks)
-    int mainTime;
-    int reserveTime;
-    GameColor turnColor = GameColor::White;
-    bool vsAI = false;
-    bool vsFriend = false;
-    BoardFormat boardFormat = BoardFormat::_8x8;
-    int whiteReserveTime = 0;
-    int blackReserveTime = 0;
-    int blackMainTime = 0;
-    int whiteMainTime = 0;
-    TutorialStage tutorialStage = TutorialStage::TutorialPassed;
-    std::optional<std::string> sessionID;
-    GameColor AIColor = GameColor::Neither;
-    GameEndPlayerInfo whiteGameEndPlayerInfo;
-    GameEndPlayerInfo blackGameEndPlayerInfo;
-    int rateLimit = 0;
-    int whiteOriginalRate = 0;
-    int blackOriginalRate = 0;
-    std::vector<PieceType> whiteSquad;
-    std::vector<PieceType> blackSquad;
-    bool isFirstPlayerSynced = false;
-    bool isGameEnded = false;
-    int moveNumber = 0;
-    int endWhitePositionValue = 0;  // of the accepted end
+    // ---- The match as the referee keeps it (whole seconds for the clocks)
+    GameColor turnColor() const { return turnColor_; }
+    bool vsAI() const { return vsAI_; }
+    bool vsFriend() const { return vsFriend_; }
+    TutorialStage tutorialStage() const { return tutorialStage_; }
+    BoardFormat boardFormat() const { return boardFormat_; }
+    int whiteMainTime() const { return whiteMainTime_; }
+    int whiteReserveTime() const { return whiteReserveTime_; }
+    int blackMainTime() const { return blackMainTime_; }
+    int blackReserveTime() const { return blackReserveTime_; }
+    const std::optional<std::string>& sessionID() const { return sessionID_; }
+    GameColor AIColor() const { return AIColor_; }
+    // The squads the board was set up with.
+    const std::vector<PieceType>& whiteSquad() const { return whiteSquad_; }
+    const std::vector<PieceType>& blackSquad() const { return blackSquad_; }
+    const GameEndPlayerInfo& whiteGameEndPlayerInfo() const { return whiteGameEndPlayerInfo_; }
+    const GameEndPlayerInfo& blackGameEndPlayerInfo() const { return blackGameEndPlayerInfo_; }
+    int whiteOriginalRate() const { return whiteOriginalRate_; }
+    int blackOriginalRate() const { return blackOriginalRate_; }
+    bool isGameEnded() const { return isGameEnded_; }
+    int moveNumber() const { return moveNumber_; }
+    // The whitePositionValue of the accepted end.
+    int endWhitePositionValue() const { return endWhitePositionValue_; }
+    // The largest rating change of the match; the first player's data sets it.
+    void SetRateLimit(int limit) { rateLimit_ = limit; }
 
   private:
     // One second of the clock routine (TimeManagement); false once the game has ended.
@@ -132,6 +132,32 @@ class GameManager {
     std::optional<std::string> CheckAdjustTime(net::ConnectionId sender, GameColor playerColor);
     int PiecesOnBoard() const;
     void Refuse(std::string_view call, net::ConnectionId sender, std::string_view reason) const;
+
+    // ---- State (whole seconds for the clocks)
+    int mainTime_;
+    int reserveTime_;
+    GameColor turnColor_ = GameColor::White;
+    bool vsAI_ = false;
+    bool vsFriend_ = false;
+    BoardFormat boardFormat_ = BoardFormat::_8x8;
+    int whiteReserveTime_ = 0;
+    int blackReserveTime_ = 0;
+    int blackMainTime_ = 0;
+    int whiteMainTime_ = 0;
+    TutorialStage tutorialStage_ = TutorialStage::TutorialPassed;
+    std::optional<std::string> sessionID_;
+    GameColor AIColor_ = GameColor::Neither;
+    GameEndPlayerInfo whiteGameEndPlayerInfo_;
+    GameEndPlayerInfo blackGameEndPlayerInfo_;
+    int rateLimit_ = 0;
+    int whiteOriginalRate_ = 0;
+    int blackOriginalRate_ = 0;
+    std::vector<PieceType> whiteSquad_;
+    std::vector<PieceType> blackSquad_;
+    bool isFirstPlayerSynced_ = false;
+    bool isGameEnded_ = false;
+    int moveNumber_ = 0;
+    int endWhitePositionValue_ = 0;  // of the accepted end
 
     const GameData& gameData_;
     Scheduler& scheduler_;

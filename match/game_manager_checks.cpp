@@ -56,13 +56,13 @@ std::optional<std::string> GameManager::CheckMove(net::ConnectionId sender, cons
     const Place* start = board_.FindPlace(move.start);
     const GameColor pieceColor =
         start && start->piece ? start->piece->gameColor : GameColor::Neither;
-    GameColor mover = turnColor;
-    if (isGameEnded) {
-        mover = vsAI ? pieceColor : player->gameColor;
+    GameColor mover = turnColor_;
+    if (isGameEnded_) {
+        mover = vsAI_ ? pieceColor : player->gameColor;
     } else {
-        if (!vsAI && player->gameColor != turnColor)
+        if (!vsAI_ && player->gameColor != turnColor_)
             return "not the side to move";
-        if (pieceColor != GameColor::Neither && pieceColor != turnColor)
+        if (pieceColor != GameColor::Neither && pieceColor != turnColor_)
             return "not the side to move";
     }
     if (mover == GameColor::Neither || !board_.IsLegalMove(mover, move.start, move.target))
@@ -87,7 +87,7 @@ std::optional<std::string> GameManager::CheckGameEnd(net::ConnectionId sender, G
         case GameEndReason::Draw:
             if (looseColor != GameColor::Neither)
                 return "a draw has no losing side";
-            if (vsAI || PiecesOnBoard() == 2)
+            if (vsAI_ || PiecesOnBoard() == 2)
                 return std::nullopt;
             for (net::ConnectionId offerer : drawOffers_)
                 if (offerer != sender)
@@ -101,7 +101,7 @@ std::optional<std::string> GameManager::CheckGameEnd(net::ConnectionId sender, G
 
 std::optional<std::string> GameManager::CheckAdjustTime(net::ConnectionId sender,
                                                         GameColor playerColor) {
-    if (!vsAI)
+    if (!vsAI_)
         return "only in a match against the AI";
     const MatchPlayer* player = FindSender(sender);
     if (!player)
@@ -109,9 +109,9 @@ std::optional<std::string> GameManager::CheckAdjustTime(net::ConnectionId sender
     const GameColor side = playerColor == GameColor::White ? GameColor::White : GameColor::Black;
     if (side != player->gameColor)
         return "not the sender's own side";
-    if (isGameEnded)
+    if (isGameEnded_)
         return "the game has ended";
-    if (turnColor == player->gameColor)
+    if (turnColor_ == player->gameColor)
         return "not the AI's turn";
     return std::nullopt;
 }

@@ -20,31 +20,31 @@ void GameManager::StartTimeManagement() {
 }
 
 bool GameManager::TimeManagementTick() {
-    if (isGameEnded)
+    if (isGameEnded_)
         return false;
     // 1. Spend one second of the side to move: main time first, then the reserve.
-    int& main = turnColor == GameColor::White ? whiteMainTime : blackMainTime;
-    int& reserve = turnColor == GameColor::White ? whiteReserveTime : blackReserveTime;
+    int& main = turnColor_ == GameColor::White ? whiteMainTime_ : blackMainTime_;
+    int& reserve = turnColor_ == GameColor::White ? whiteReserveTime_ : blackReserveTime_;
     if (main != 0)
         --main;
     else
         --reserve;
     // 2., 3. Show the clocks, or end the game when a reserve ran out.
-    if (whiteReserveTime >= 0 && blackReserveTime >= 0) {
-        host_.RefreshTimeUI(whiteMainTime, whiteReserveTime, blackMainTime, blackReserveTime);
+    if (whiteReserveTime_ >= 0 && blackReserveTime_ >= 0) {
+        host_.RefreshTimeUI(whiteMainTime_, whiteReserveTime_, blackMainTime_, blackReserveTime_);
     } else {
         GameColor loser;
-        if (vsAI)
-            loser = AIColor == GameColor::Black ? GameColor::White : GameColor::Black;
+        if (vsAI_)
+            loser = AIColor_ == GameColor::Black ? GameColor::White : GameColor::Black;
         else
-            loser = whiteReserveTime < 0 ? GameColor::White : GameColor::Black;
+            loser = whiteReserveTime_ < 0 ? GameColor::White : GameColor::Black;
         GameEndOnServer(loser, GameEndReason::Disconnect, 0);
         return false;
     }
     // 4. A side with no time left at all gets a random move from its client.
-    if ((whiteMainTime == 0 && whiteReserveTime == 0) ||
-        (blackMainTime == 0 && blackReserveTime == 0))
-        host_.DoRandomMove(turnColor);
+    if ((whiteMainTime_ == 0 && whiteReserveTime_ == 0) ||
+        (blackMainTime_ == 0 && blackReserveTime_ == 0))
+        host_.DoRandomMove(turnColor_);
     return true;
 }
 
@@ -59,19 +59,19 @@ void GameManager::AdjustTimeAfterPause(net::ConnectionId sender, int timeLag,
                    std::to_string(passed));
         timeLag = passed;
     }
-    if (timeLag < mainTime)
+    if (timeLag < mainTime_)
         return;
-    const int d = timeLag - mainTime;
+    const int d = timeLag - mainTime_;
     const bool isWhite = playerColor == GameColor::White;
-    int& main = isWhite ? whiteMainTime : blackMainTime;
-    int& reserve = isWhite ? whiteReserveTime : blackReserveTime;
-    if (d < mainTime) {
+    int& main = isWhite ? whiteMainTime_ : blackMainTime_;
+    int& reserve = isWhite ? whiteReserveTime_ : blackReserveTime_;
+    if (d < mainTime_) {
         main -= d;
     } else {
         main = 0;
-        reserve -= d - mainTime;
+        reserve -= d - mainTime_;
     }
-    (isWhite ? blackReserveTime : whiteReserveTime) += d;
+    (isWhite ? blackReserveTime_ : whiteReserveTime_) += d;
 }
 
 }  // namespace chess

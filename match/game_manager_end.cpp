@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "match/game_manager.h"
 #include "data/progress_text.h"
+#include "match/game_manager.h"
 #include "platform/log/log.h"
 #include "platform/net/wire_time.h"
 
@@ -59,45 +59,45 @@ void GameManager::OnPlayerStopped(const MatchPlayer& player) {
 void GameManager::GameEndOnServer(GameColor looseColor, GameEndReason gameEndReason,
                                   int whitePositionValue) {
     // 1. Only the first end counts; it stops the clock and both timers.
-    if (isGameEnded)
+    if (isGameEnded_)
         return;
-    isGameEnded = true;
-    endWhitePositionValue = whitePositionValue;
-    turnColor = GameColor::Neither;
+    isGameEnded_ = true;
+    endWhitePositionValue_ = whitePositionValue;
+    turnColor_ = GameColor::Neither;
     routines_.StopAll();
 
     // 2. Rating and results, unless the match was a friend's (unrated, nothing stored).
-    if (!vsFriend) {
-        const rating::Glicko2Rating white = RatingOf(whiteGameEndPlayerInfo);
-        const rating::Glicko2Rating black = RatingOf(blackGameEndPlayerInfo);
+    if (!vsFriend_) {
+        const rating::Glicko2Rating white = RatingOf(whiteGameEndPlayerInfo_);
+        const rating::Glicko2Rating black = RatingOf(blackGameEndPlayerInfo_);
         double whiteScore = 0.5;
         if (looseColor == GameColor::Black) {
             whiteScore = 1;
-            InitWinnerMultiplier(whiteGameEndPlayerInfo);
+            InitWinnerMultiplier(whiteGameEndPlayerInfo_);
         } else if (looseColor == GameColor::White) {
             whiteScore = 0;
-            InitWinnerMultiplier(blackGameEndPlayerInfo);
+            InitWinnerMultiplier(blackGameEndPlayerInfo_);
         }
         const rating::Glicko2Pair updated = rating::RateOneGame(white, black, whiteScore, kTau);
-        whiteOriginalRate = whiteGameEndPlayerInfo.rate;
-        blackOriginalRate = blackGameEndPlayerInfo.rate;
-        InitRate(whiteGameEndPlayerInfo, updated.a);
-        InitRate(blackGameEndPlayerInfo, updated.b);
-        if (!vsAI) {
-            SaveGameEndDataOnBackend(whiteGameEndPlayerInfo, gameEndReason, looseColor,
+        whiteOriginalRate_ = whiteGameEndPlayerInfo_.rate;
+        blackOriginalRate_ = blackGameEndPlayerInfo_.rate;
+        InitRate(whiteGameEndPlayerInfo_, updated.a);
+        InitRate(blackGameEndPlayerInfo_, updated.b);
+        if (!vsAI_) {
+            SaveGameEndDataOnBackend(whiteGameEndPlayerInfo_, gameEndReason, looseColor,
                                      GameColor::White, whitePositionValue);
-            SaveGameEndDataOnBackend(blackGameEndPlayerInfo, gameEndReason, looseColor,
+            SaveGameEndDataOnBackend(blackGameEndPlayerInfo_, gameEndReason, looseColor,
                                      GameColor::Black, whitePositionValue);
-        } else if (AIColor == GameColor::Black) {
-            SaveGameEndDataOnBackend(whiteGameEndPlayerInfo, gameEndReason, looseColor,
+        } else if (AIColor_ == GameColor::Black) {
+            SaveGameEndDataOnBackend(whiteGameEndPlayerInfo_, gameEndReason, looseColor,
                                      GameColor::White, whitePositionValue);
         } else {
-            SaveGameEndDataOnBackend(blackGameEndPlayerInfo, gameEndReason, looseColor,
+            SaveGameEndDataOnBackend(blackGameEndPlayerInfo_, gameEndReason, looseColor,
                                      GameColor::Black, whitePositionValue);
         }
     }
     // 3., 4.
-    host_.GameEnd(looseColor, gameEndReason, whiteGameEndPlayerInfo, blackGameEndPlayerInfo);
+    host_.GameEnd(looseColor, gameEndReason, whiteGameEndPlayerInfo_, blackGameEndPlayerInfo_);
     PostEndGame();
 }
 
@@ -136,7 +136,7 @@ void GameManager::InitWinnerMultiplier(GameEndPlayerInfo& record) {
 void GameManager::InitRate(GameEndPlayerInfo& record, const rating::Glicko2Rating& newRating) {
     // The fraction cut off, then limited to 0..rateLimit (in double first: no overflow).
     const double truncated = std::trunc(newRating.rating);
-    const double capped = std::max(0.0, std::min(truncated, static_cast<double>(rateLimit)));
+    const double capped = std::max(0.0, std::min(truncated, static_cast<double>(rateLimit_)));
     record.rate = static_cast<int>(capped);
     record.extraRatingInfo.ratingDeviation = newRating.deviation;
     record.extraRatingInfo.volatility = newRating.volatility;
@@ -177,23 +177,23 @@ void GameManager::SaveGameEndDataOnBackend(GameEndPlayerInfo gameEndPlayerInfo,
         [] { log::Debug("PlayerStatistics updated"); }, LogError);
     // 4. The game report.
     MatchBackend::EventBody body;
-    body["vsFriend"] = vsFriend;
-    body["vsAI"] = vsAI;
+    body["vsFriend"] = vsFriend_;
+    body["vsAI"] = vsAI_;
     body["loseColor"] = ToNumber(loseColor);
     body["gameEndReason"] = ToNumber(gameEndReason);
     body["whitePositionValue"] = whitePositionValue;
-    body["movesAmount"] = moveNumber;
+    body["movesAmount"] = moveNumber_;
     body["playerColor"] = ToNumber(playerColor);
-    body["whiteRateBefore"] = whiteOriginalRate;
-    body["blackRateBefore"] = blackOriginalRate;
-    body["whiteRateAfter"] = whiteGameEndPlayerInfo.rate;
-    body["blackRateAfter"] = blackGameEndPlayerInfo.rate;
-    body["whiteSquad"] = SquadJson(whiteSquad);
-    body["blackSquad"] = SquadJson(blackSquad);
-    body["whiteWins"] = whiteGameEndPlayerInfo.wins;
-    body["whiteLosses"] = whiteGameEndPlayerInfo.losses;
-    body["blackWins"] = blackGameEndPlayerInfo.wins;
-    body["blackLosses"] = blackGameEndPlayerInfo.losses;
+    body["whiteRateBefore"] = whiteOriginalRate_;
+    body["blackRateBefore"] = blackOriginalRate_;
+    body["whiteRateAfter"] = whiteGameEndPlayerInfo_.rate;
+    body["blackRateAfter"] = blackGameEndPlayerInfo_.rate;
+    body["whiteSquad"] = SquadJson(whiteSquad_);
+    body["blackSquad"] = SquadJson(blackSquad_);
+    body["whiteWins"] = whiteGameEndPlayerInfo_.wins;
+    body["whiteLosses"] = whiteGameEndPlayerInfo_.losses;
+    body["blackWins"] = blackGameEndPlayerInfo_.wins;
+    body["blackLosses"] = blackGameEndPlayerInfo_.losses;
     backend_->WritePlayerEvent(
         accountId, "GameResult1", body, [] { log::Debug("Event GameEnd sent"); }, LogError);
 }

@@ -100,9 +100,9 @@ std::optional<std::string> ReplayInAppGame(const GameData& gameData, const GameR
 
     // Step 4. Every move must be one the referee takes, in order.
     for (size_t i = 0; i < game.moves.size(); ++i) {
-        const int before = manager.moveNumber;
+        const int before = manager.moveNumber();
         manager.MakeServerMove(matchPlayer.connection, game.moves[i]);
-        if (manager.moveNumber == before)
+        if (manager.moveNumber() == before)
             return "move " + std::to_string(i + 1) + " is not legal";
     }
 
@@ -120,7 +120,7 @@ std::optional<std::string> ReplayInAppGame(const GameData& gameData, const GameR
         manager.GameEnd(matchPlayer.connection, game.loseColor, game.gameEndReason,
                         game.whitePositionValue);
     }
-    if (!manager.isGameEnded)
+    if (!manager.isGameEnded())
         return "the claimed end did not happen on the board";
     return std::nullopt;
 }

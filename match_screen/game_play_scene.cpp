@@ -204,8 +204,8 @@ class GamePlayMatch final : public SceneMatchLink,
     // it and stores the results: the app holds no key that writes them itself.
     void StoreInAppGame(GameColor loseColor, GameEndReason reason) {
         if (gameData_.gamePlayParameters.multiplayerMode != MultiplayerMode::LocalvsAI ||
-            !manager_->vsAI || manager_->vsFriend ||
-            manager_->tutorialStage != TutorialStage::TutorialPassed) {
+            !manager_->vsAI() || manager_->vsFriend() ||
+            manager_->tutorialStage() != TutorialStage::TutorialPassed) {
             return;
         }
         if (!backend_) {
@@ -215,12 +215,12 @@ class GamePlayMatch final : public SceneMatchLink,
         GameRecord game;
         game.whiteSquad = recorder_->WhiteSquad();
         game.blackSquad = recorder_->BlackSquad();
-        game.playerColor = Opposite(manager_->AIColor);
+        game.playerColor = Opposite(manager_->AIColor());
         game.aiRate = ai_.AIrate;
         game.moves = recorder_->Moves();
         game.loseColor = loseColor;
         game.gameEndReason = reason;
-        game.whitePositionValue = manager_->endWhitePositionValue;
+        game.whitePositionValue = manager_->endWhitePositionValue();
         backend_->StoreInAppGame(game, [](bool ok, const std::string& error) {
             log::Debug(ok ? std::string("In-app game stored") : "Error: " + error);
         });

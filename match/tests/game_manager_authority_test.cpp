@@ -61,11 +61,11 @@ TEST_F(AuthorityTest, MovesOutOfTurnIllegalOrFromStrangersAreRefused) {
         gm->MakeServerMove(c.sender, {{c.sr, c.sc}, {c.tr, c.tc}, c.random});
         ExpectRefused("Refused GameManager.MakeServerMove from connection " +
                       std::to_string(c.sender) + ": " + c.reason);
-        EXPECT_EQ(gm->turnColor, GameColor::White);
-        EXPECT_EQ(gm->moveNumber, 0);
+        EXPECT_EQ(gm->turnColor(), GameColor::White);
+        EXPECT_EQ(gm->moveNumber(), 0);
     }
     gm->MakeServerMove(1, {{1, 0}, {2, 0}, 0});
-    EXPECT_EQ(gm->moveNumber, 1);
+    EXPECT_EQ(gm->moveNumber(), 1);
 }
 
 TEST_F(AuthorityTest, AMoveBeforeTheBoardIsSetUpIsRefused) {
@@ -86,7 +86,7 @@ TEST_F(AuthorityTest, AKingIsDefeatedClaimNeedsTheKingToHaveFallenOnTheServersBo
     ExpectRefused(
         "Refused GameManager.GameEnd from connection 1: that King has not fallen on "
         "the server's board");
-    EXPECT_FALSE(gm->isGameEnded);
+    EXPECT_FALSE(gm->isGameEnded());
 
     // White's knight walks to Black's King and takes it while Black pushes a pawn.
     const int moves[][4] = {{0, 1, 2, 2}, {6, 0, 5, 0}, {2, 2, 3, 4}, {5, 0, 4, 0},
@@ -96,7 +96,7 @@ TEST_F(AuthorityTest, AKingIsDefeatedClaimNeedsTheKingToHaveFallenOnTheServersBo
         gm->MakeServerMove(static_cast<net::ConnectionId>(sender), {{m[0], m[1]}, {m[2], m[3]}, 0});
         sender = 3 - sender;
     }
-    ASSERT_EQ(gm->moveNumber, 7);
+    ASSERT_EQ(gm->moveNumber(), 7);
     Mark();
     gm->GameEnd(2, GameColor::White, GameEndReason::KingIsDefeated, 0);
     ExpectRefused(
@@ -165,7 +165,7 @@ TEST_F(AuthorityTest, ClientsCannotEndAGameByDisconnectAndStrangersCannotEndItAt
     gm->MakeDefaultDrawStatusServer(9);
     gm->CheckAIForMoveRpc(9);
     EXPECT_EQ(host.calls.size(), callsBefore);
-    EXPECT_FALSE(gm->isGameEnded);
+    EXPECT_FALSE(gm->isGameEnded());
 }
 
 TEST_F(AuthorityTest, AdjustTimeAfterPauseOnlyFromThePlayerAgainstTheAIForItsOwnSide) {
@@ -185,7 +185,7 @@ TEST_F(AuthorityTest, AdjustTimeAfterPauseOnlyFromThePlayerAgainstTheAIForItsOwn
     gm->OnNewPlayerConnected();
     gm->StartBoardGenerating(1);
     scheduler.AdvanceBy(clock, 20);
-    const int whiteReserve = gm->whiteReserveTime;
+    const int whiteReserve = gm->whiteReserveTime();
     logs.Clear();
     gm->AdjustTimeAfterPause(1, 20, GameColor::White);
     EXPECT_TRUE(
@@ -197,7 +197,7 @@ TEST_F(AuthorityTest, AdjustTimeAfterPauseOnlyFromThePlayerAgainstTheAIForItsOwn
     EXPECT_TRUE(
         logs.Contains("Refused GameManager.AdjustTimeAfterPause from connection 1: not "
                       "the sender's own side"));
-    EXPECT_EQ(gm->whiteReserveTime, whiteReserve);
+    EXPECT_EQ(gm->whiteReserveTime(), whiteReserve);
 }
 
 TEST_F(AuthorityTest, StartBoardGeneratingOncePerPlayerAndOnlyOnceColoursAreFixed) {

@@ -2,8 +2,8 @@
 // moves, the clocks and both timers, the end of the game, the rating and the stored results.
 #include <gtest/gtest.h>
 
-#include "match/game_manager.h"
 #include "data/progress_text.h"
+#include "match/game_manager.h"
 #include "match/tests/match_fakes.h"
 #include "platform/log/log.h"
 
@@ -45,7 +45,8 @@ class GameManagerTest : public ::testing::Test {
         return p;
     }
     std::vector<int> Clocks() const {
-        return {gm->whiteMainTime, gm->whiteReserveTime, gm->blackMainTime, gm->blackReserveTime};
+        return {gm->whiteMainTime(), gm->whiteReserveTime(), gm->blackMainTime(),
+                gm->blackReserveTime()};
     }
 
     ManualClock clock;
@@ -76,8 +77,8 @@ TEST_F(GameManagerTest, WeakerSquadPlaysWhiteAndTheSecondObjectOnEqualPower) {
                   (RecordedCall{"InitializeInitInfoOnObserver", {1, c.color1, 1500, 23, 0}}));
         EXPECT_EQ(host.calls[1],
                   (RecordedCall{"InitializeInitInfoOnObserver", {2, c.color2, 1500, 23, 0}}));
-        EXPECT_FALSE(gm->vsAI);
-        EXPECT_EQ(gm->sessionID, "session-1");
+        EXPECT_FALSE(gm->vsAI());
+        EXPECT_EQ(gm->sessionID(), "session-1");
     }
 }
 
@@ -93,23 +94,23 @@ TEST_F(GameManagerTest, TheBoardStartsOnlyAfterBothPlayersAskedAndTheClockComesF
     ASSERT_GE(host.calls.size(), 4u);
     EXPECT_EQ(host.calls[2], (RecordedCall{"RefreshTimeUI", {9, 60, 10, 60}}));
     EXPECT_EQ(host.calls[3], (RecordedCall{"BothPlayersConnected", {8, 8}}));
-    EXPECT_EQ(gm->boardFormat, BoardFormat::_8x8);
+    EXPECT_EQ(gm->boardFormat(), BoardFormat::_8x8);
 }
 
 TEST_F(GameManagerTest, AgainstTheAIColoursFollowSquadPowerAndAnAIThatPlaysWhiteMovesFirst) {
     MatchPlayer& weaker = StartVsAI(40, 41);
     EXPECT_EQ(weaker.gameColor, GameColor::White);
-    EXPECT_EQ(gm->AIColor, GameColor::Black);
+    EXPECT_EQ(gm->AIColor(), GameColor::Black);
     gm->CheckAIForMoveRpc(1);
     EXPECT_EQ(host.Count("DoAIMoveLikeHuman"), 0u);
 
     host = FakeHost{};
     MatchPlayer& equal = StartVsAI(41, 41);
     EXPECT_EQ(equal.gameColor, GameColor::Black);
-    EXPECT_EQ(gm->AIColor, GameColor::White);
+    EXPECT_EQ(gm->AIColor(), GameColor::White);
     EXPECT_EQ(host.calls[0], (RecordedCall{"InitializeInitInfoOnObserver", {1, kB, 1500, 23, 1}}));
-    EXPECT_EQ(gm->whiteGameEndPlayerInfo, equal.gameEndPlayerInfo);
-    EXPECT_EQ(gm->blackGameEndPlayerInfo, equal.gameEndPlayerInfo);
+    EXPECT_EQ(gm->whiteGameEndPlayerInfo(), equal.gameEndPlayerInfo);
+    EXPECT_EQ(gm->blackGameEndPlayerInfo(), equal.gameEndPlayerInfo);
     gm->CheckAIForMoveRpc(1);
     EXPECT_EQ(host.Count("DoAIMoveLikeHuman"), 1u);
 }
@@ -179,17 +180,17 @@ TEST_F(GameManagerTest, AMoveFlipsTheSideRelaysRefillsAndCounts) {
     gm->MakeServerMove(1, {{1, 0}, {2, 0}, 42});
     EXPECT_EQ(*host.Last("MakeObserverMove"),
               (RecordedCall{"MakeObserverMove", {kB, 1, 0, 2, 0, 42}}));
-    EXPECT_EQ(gm->turnColor, GameColor::Black);
+    EXPECT_EQ(gm->turnColor(), GameColor::Black);
     EXPECT_EQ(Clocks(), (std::vector<int>{10, 2, 10, 60})) << "a reserve of 1 becomes 2";
-    EXPECT_EQ(gm->moveNumber, 1);
+    EXPECT_EQ(gm->moveNumber(), 1);
 
     scheduler.AdvanceBy(clock, 70);  // Black uses everything and gets the random-move request
     EXPECT_EQ(Clocks(), (std::vector<int>{10, 2, 0, 0}));
     EXPECT_EQ(*host.Last("DoRandomMove"), (RecordedCall{"DoRandomMove", {kB}}));
     gm->MakeServerMove(2, {{6, 0}, {5, 0}, 0});
     EXPECT_EQ(Clocks(), (std::vector<int>{10, 2, 10, 2})) << "a reserve of 0 becomes 2";
-    EXPECT_EQ(gm->turnColor, GameColor::White);
-    EXPECT_EQ(gm->moveNumber, 2);
+    EXPECT_EQ(gm->turnColor(), GameColor::White);
+    EXPECT_EQ(gm->moveNumber(), 2);
     EXPECT_EQ(gm->ServerBoard().PlaceAt(5, 0).piece->pieceType, PieceType::Pawn);
 }
 
@@ -199,7 +200,7 @@ TEST_F(GameManagerTest, AgainstTheAIEveryPlayerMoveAsksForTheAIsAnswer) {
     EXPECT_EQ(host.Count("DoAIMoveLikeHuman"), 1u);
     gm->MakeServerMove(1, {{6, 4}, {4, 4}, 0});  // the AI's answer, sent by the same client
     EXPECT_EQ(host.Count("DoAIMoveLikeHuman"), 1u);
-    EXPECT_EQ(gm->moveNumber, 2);
+    EXPECT_EQ(gm->moveNumber(), 2);
 }
 
 // ---- The clock
@@ -297,7 +298,7 @@ TEST_F(GameManagerTest, OnlyTheFirstEndCountsAndTheProcessQuitsAMinuteLater) {
     gm->GameEndOnServer(GameColor::White, GameEndReason::Resign, 7);
     EXPECT_EQ(host.Count("GameEnd"), 1u);
     EXPECT_EQ(*host.Last("GameEnd"), (RecordedCall{"GameEnd", {kB, 1}}));
-    EXPECT_EQ(gm->turnColor, GameColor::Neither);
+    EXPECT_EQ(gm->turnColor(), GameColor::Neither);
     EXPECT_EQ(backend.writes.size(), 6u);
     scheduler.AdvanceBy(clock, 59);
     EXPECT_EQ(host.quitCount, 0);
@@ -334,8 +335,8 @@ TEST_F(GameManagerTest, EqualPlayersWinAndLoseTheSameAmountAndTheWinnerGetsTheDa
     EXPECT_EQ(white.multiplier.multiplier, 4);
     EXPECT_EQ(black.battlePassPoints, before.battlePassPoints);
     EXPECT_EQ(white.wins, before.wins) << "the counts sent are those before the game";
-    EXPECT_EQ(gm->whiteOriginalRate, 1500);
-    EXPECT_EQ(gm->blackOriginalRate, 1500);
+    EXPECT_EQ(gm->whiteOriginalRate(), 1500);
+    EXPECT_EQ(gm->blackOriginalRate(), 1500);
 }
 
 TEST_F(GameManagerTest, TheWinMultiplierGivesFiveToOneWithinADayAndFiveAgainTheNextDay) {
@@ -367,7 +368,7 @@ TEST_F(GameManagerTest, InitRateCutsTheFractionAndKeepsTheRatingWithinZeroAndThe
     };
     for (const Case c : {Case{1600.9, 3000, 1600}, Case{1600.9, 1505, 1505}, Case{-20.7, 3000, 0},
                          Case{-0.5, 3000, 0}, Case{1e12, 3000, 3000}, Case{1500, 0, 0}}) {
-        gm->rateLimit = c.limit;
+        gm->SetRateLimit(c.limit);
         GameEndPlayerInfo record;
         gm->InitRate(record, {c.rating, 80.5, 0.0599});
         EXPECT_EQ(record.rate, c.stored) << c.rating << " " << c.limit;

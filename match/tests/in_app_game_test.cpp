@@ -120,7 +120,7 @@ TEST(InAppGameTest, TheReplayStoresWhatTheRefereeOfTheMatchStored) {
     manager.OnNewPlayerConnected();
     manager.StartBoardGenerating(player.connection);
     Board mirror(data, Board::kNoTapsSeed);
-    ASSERT_TRUE(mirror.BothPlayersConnected(manager.whiteSquad, manager.blackSquad, 8, 8,
+    ASSERT_TRUE(mirror.BothPlayersConnected(manager.whiteSquad(), manager.blackSquad(), 8, 8,
                                             GameColor::White));
     GameColor turn = GameColor::White;
     for (int i = 0; i < 6; ++i) {
@@ -135,7 +135,7 @@ TEST(InAppGameTest, TheReplayStoresWhatTheRefereeOfTheMatchStored) {
     manager.GameEnd(player.connection, player.gameColor, GameEndReason::Resign, 31);
     ASSERT_TRUE(ended);
     EXPECT_EQ(recorder.Moves().size(), 6u);
-    EXPECT_EQ(recorder.WhiteSquad(), manager.whiteSquad);
+    EXPECT_EQ(recorder.WhiteSquad(), manager.whiteSquad());
     ASSERT_EQ(played.writes.size(), 3u);
 
     GameRecord game;
@@ -146,7 +146,7 @@ TEST(InAppGameTest, TheReplayStoresWhatTheRefereeOfTheMatchStored) {
     game.moves = recorder.Moves();
     game.loseColor = ended->first;
     game.gameEndReason = ended->second;
-    game.whitePositionValue = manager.endWhitePositionValue;
+    game.whitePositionValue = manager.endWhitePositionValue();
     EXPECT_EQ(game.whitePositionValue, 31);
 
     // What the backend has stored of the player: the record the match started from.

@@ -22,7 +22,7 @@ TEST(MatchGame, TwoClientsPlayToACapturedKingAndAgreeWithTheServersBoard) {
     EXPECT_EQ(result.gameEndReason, GameEndReason::KingIsDefeated);
     EXPECT_NE(result.loseColor, GameColor::Neither);
     EXPECT_EQ(rig.clients[1]->client.result()->loseColor, result.loseColor);
-    EXPECT_GE(rig.manager.moveNumber, 5) << "a King cannot fall sooner";
+    EXPECT_GE(rig.manager.moveNumber(), 5) << "a King cannot fall sooner";
     for (auto& c : rig.clients)
         EXPECT_EQ(c->client.board().ToPosition().places,
                   rig.manager.ServerBoard().ToPosition().places);
@@ -46,8 +46,8 @@ TEST(MatchGame, AgainstTheAIItsSearchAnswersEveryMoveOfThePlayer) {
     rig.StartBoards();
     ASSERT_TRUE(rig.Pump([&] { return rig.AllEnded(); }, 0.02));
     EXPECT_EQ(rig.clients[0]->client.result()->gameEndReason, GameEndReason::KingIsDefeated);
-    EXPECT_GE(rig.manager.moveNumber, 5);
-    EXPECT_GE(ai.moveNumber, rig.manager.moveNumber / 2) << "the AI searched its moves";
+    EXPECT_GE(rig.manager.moveNumber(), 5);
+    EXPECT_GE(ai.moveNumber, rig.manager.moveNumber() / 2) << "the AI searched its moves";
     EXPECT_EQ(rig.clients[0]->client.board().ToPosition().places,
               rig.manager.ServerBoard().ToPosition().places);
     for (const std::string& line : logs.Lines())
@@ -91,7 +91,7 @@ TEST(MatchGame, AClientThatStopsMovingGetsTheRandomMoveRequestAndLosesOnTime) {
     ASSERT_TRUE(rig.Pump([&] { return rig.AllEnded(); }, 0.25));
     EXPECT_EQ(rig.clients[1]->client.result()->loseColor, GameColor::White);
     EXPECT_EQ(rig.clients[1]->client.result()->gameEndReason, GameEndReason::Disconnect);
-    EXPECT_EQ(rig.manager.moveNumber, 0);
+    EXPECT_EQ(rig.manager.moveNumber(), 0);
     EXPECT_EQ(rig.clients[0]->client.randomMoveRequests(), 1);
     // Two main seconds, three of reserve, then the tick of the loss.
     EXPECT_GE(rig.server.clock.Now(), 5);

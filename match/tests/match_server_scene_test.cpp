@@ -93,7 +93,7 @@ TEST_F(MatchServerSceneTest, NoPlayerIsTakenAfterTheEndOfTheMatch) {
     Connect("B");
     ASSERT_TRUE(Pump([&] { return Counted() == 2; }));
     a.node.net.StopClient();
-    ASSERT_TRUE(Pump([&] { return scene.Manager().isGameEnded; }));
+    ASSERT_TRUE(Pump([&] { return scene.Manager().isGameEnded(); }));
     const size_t boards = logs.Count("OnNewPlayerConnected");
 
     App& c = Connect("C");
@@ -113,7 +113,7 @@ TEST_F(MatchServerSceneTest, AConnectionBeyondThePlayersOfTheMatchIsDropped) {
     ASSERT_TRUE(Pump([&] { return Gone(c); }));
     EXPECT_TRUE(logs.Contains("Connection 3 dropped: the match has its players"));
     EXPECT_EQ(Counted(), 2u);
-    EXPECT_FALSE(scene.Manager().isGameEnded) << "the match goes on";
+    EXPECT_FALSE(scene.Manager().isGameEnded()) << "the match goes on";
 }
 
 TEST_F(MatchServerSceneTest, AgainstTheAIASecondConnectionIsDropped) {
