@@ -17,6 +17,7 @@
 #include "platform/l10n/locales.h"
 #include "platform/log/log.h"
 #include "platform/net/network_layer.h"
+#include "platform/net/network_pump.h"
 #include "platform/tasks/task_pool.h"
 
 namespace chess {
@@ -24,9 +25,6 @@ namespace chess {
 namespace {
 
 namespace gm = wire::game_manager;
-
-// The network is serviced this often while the scene runs.
-constexpr double kNetworkServiceSeconds = 1.0 / 120;
 
 // A match against the AI or a tutorial board needs no port of its own: its client runs inside
 // its server, so any free port will do and two apps on one machine do not collide.
@@ -92,15 +90,13 @@ class GamePlayMatch final : public SceneMatchLink,
 
         focus_ = context.focus.Subscribe(
             [this](bool hasFocus) { screen_->OnApplicationFocus(hasFocus); });
-        scene.Routines().Add(scheduler_.Start(0, [this]() -> std::optional<double> {
-            network_.Service();
-            return kNetworkServiceSeconds;
-        }));
+        pump_.emplace(scheduler_, network_);
         clientServerManager_.emplace(gameData_.gamePlayParameters, network_, false);
         screen_->StartClient();
     }
 
     ~GamePlayMatch() override {
+        pump_.reset();
         // The player objects go with the connections, before what they refer to.
         network_.StopClient();
         network_.StopServer();
@@ -283,6 +279,7 @@ class GamePlayMatch final : public SceneMatchLink,
     std::optional<SceneBackendGuard> backend_;
     std::optional<SceneManager> screen_;
     std::optional<ClientServerManager> clientServerManager_;
+    std::optional<net::NetworkPump> pump_;
     FocusSubscription focus_;
     const Player* myPlayer_ = nullptr;
     bool isBoardBuilt_ = false;

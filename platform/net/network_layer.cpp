@@ -346,6 +346,14 @@ void NetworkLayer::WaitForTraffic(double maxSeconds) {
     poll(sockets.data(), sockets.size(), static_cast<int>(ms));
 }
 
+std::vector<int> NetworkLayer::SocketHandles() const {
+    std::vector<int> sockets;
+    for (ENetHost* host : {serverHost_, clientHost_})
+        if (host)
+            sockets.push_back(static_cast<int>(host->socket));
+    return sockets;
+}
+
 void NetworkLayer::Deliver(std::span<const uint8_t> bytes, const Origin& origin) {
     const char* error = nullptr;
     const std::optional<Message> message = DecodeMessage(bytes, error);
@@ -545,7 +553,7 @@ bool NetworkLayer::SendCall(NetObject& object, Direction direction, std::string_
             return false;
         }
         if (localClient_)
-            localQueue_.emplace_back(Origin{false, kLocalConnection}, std::move(message));
+            QueueLocal(Origin{false, kLocalConnection}, std::move(message));
         else
             SendToServer(message);
         return true;
@@ -569,13 +577,19 @@ bool NetworkLayer::SendCall(NetObject& object, Direction direction, std::string_
         enet_host_flush(serverHost_);
     }
     if (localClient_)
-        localQueue_.emplace_back(Origin{true, kServerConnection}, std::move(message));
+        QueueLocal(Origin{true, kServerConnection}, std::move(message));
     return true;
+}
+
+void NetworkLayer::QueueLocal(Origin origin, std::vector<uint8_t> message) {
+    localQueue_.emplace_back(origin, std::move(message));
+    if (workQueued_)
+        workQueued_();
 }
 
 void NetworkLayer::SendTo(ConnectionId connection, const std::vector<uint8_t>& message) {
     if (connection == kLocalConnection && localClient_) {
-        localQueue_.emplace_back(Origin{true, kServerConnection}, message);
+        QueueLocal(Origin{true, kServerConnection}, message);
         return;
     }
     auto it = peers_.find(connection);

@@ -118,6 +118,14 @@ class NetworkLayer final : public CallSink {
     // Sleeps until traffic arrives or maxSeconds pass, but never longer than ENet's own timers
     // (resends, pings, timeouts) allow.
     void WaitForTraffic(double maxSeconds);
+    // The sockets of the running parts, for a thread that waits for their traffic.
+    std::vector<int> SocketHandles() const;
+    // True when messages wait that the last Service left for the next one (in-process
+    // messages, a host past its events per Service).
+    bool HasQueuedWork() const { return morePending_ || !localQueue_.empty(); }
+    // Called on the main thread whenever an in-process message is queued, so the one who
+    // services the layer can do so soon instead of polling it.
+    void SetWorkQueuedHook(std::function<void()> hook) { workQueued_ = std::move(hook); }
 
     // Handles one received message from `origin`: the transport's entry, and the one tests and
     // the decoder's fuzz target feed directly. A malformed message is dropped with a log line.
@@ -147,6 +155,7 @@ class NetworkLayer final : public CallSink {
     void SendToServer(const std::vector<uint8_t>& message);
     void ConfigurePeer(_ENetPeer* peer) const;
     void EraseIfIdle(ObjectId id);
+    void QueueLocal(Origin origin, std::vector<uint8_t> message);
     void GiveUpConnecting();
     // A received message that is dropped; floods of one text are summarised.
     void Drop(std::string_view reason);
@@ -171,6 +180,7 @@ class NetworkLayer final : public CallSink {
     bool localClient_ = false;
     std::deque<std::pair<Origin, std::vector<uint8_t>>> localQueue_;
     bool morePending_ = false;
+    std::function<void()> workQueued_;
 
     std::map<ObjectId, std::shared_ptr<NetObject>> objects_;
     ObjectId nextObject_ = kFirstSpawnedObject;

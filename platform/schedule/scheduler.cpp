@@ -50,6 +50,8 @@ void Scheduler::Post(std::function<void()> action) {
         posted_.push_back(std::move(action));
     }
     postedSignal_.notify_one();
+    if (wakeUp_)
+        wakeUp_();
 }
 
 bool Scheduler::WaitForPost(double maxSeconds) {

@@ -67,11 +67,14 @@ class Scheduler {
     // timed routine of that frame, in the order they were asked for.
     RoutineHandle AtEndOfFrame(std::function<void()> action);
 
-    // Thread-safe: queues an action for the main thread's next frame.
+    // Thread-safe: queues an action for the main thread's next frame, and wakes the main loop.
     void Post(std::function<void()> action);
     // Sleeps the calling thread until an action is posted or `maxSeconds` pass (the wait of a
     // headless loop that has no sockets to wait on); answers whether a posted action waits.
     bool WaitForPost(double maxSeconds);
+    // Called after every Post, on the posting thread: how a main loop that sleeps on something
+    // else (a window's event queue) is woken. Set before other threads post.
+    void SetWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
 
     // One frame: posted actions, then every routine due by now (in due order, ties in the order
     // they were scheduled), then the end-of-frame actions.
@@ -107,6 +110,7 @@ class Scheduler {
     mutable std::mutex postedMutex_;
     std::condition_variable postedSignal_;
     std::vector<std::function<void()>> posted_;
+    std::function<void()> wakeUp_;
 };
 
 // Holds the routines of one owner and stops them all when it is destroyed or cleared.

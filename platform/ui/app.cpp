@@ -1,11 +1,14 @@
 #include "platform/ui/app.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "platform/log/log.h"
+#include "platform/ui/picture_signature.h"
 #include "platform/ui/sdl/sdl_window.h"
 
 namespace chess::ui {
@@ -15,20 +18,45 @@ namespace {
 // the latest this many seconds after it was loaded.
 constexpr int kSettledFrames = 3;
 constexpr double kSettleLimitSeconds = 5;
-// The longest sleep while nothing is due, so work posted from other threads is not kept
-// waiting long.
-constexpr double kIdleWakeSeconds = 0.1;
-// A still screen is drawn again this often all the same (a window the system cleared).
-constexpr double kRedrawAtLeastSeconds = 1;
+// The longest sleep while nothing is due. Posted work wakes the loop at once, so this only
+// bounds how long a wake-up that went missing could be late.
+constexpr double kIdleWakeSeconds = 5;
 }  // namespace
 
+// Wakes the sleeping main loop from any thread: through the window's event queue when there is
+// a window, else through a condition variable. Shared with the scheduler's wake-up hook, so a
+// thread posting while the app shuts down finds it still there.
+struct App::Waker {
+    std::atomic<uint32_t> windowEvent{0};  // the window's wake-up event type, 0: headless
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool pending = false;
+
+    void Wake() {
+        if (const uint32_t type = windowEvent.load()) {
+            Window::PushWakeUp(type);
+            return;
+        }
+        {
+            std::lock_guard lock(mutex);
+            pending = true;
+        }
+        woken.notify_one();
+    }
+};
+
 App::App(AppOptions options)
-    : options_(std::move(options)), scenes_(ui_, scheduler_, options_.headless) {}
+    : options_(std::move(options)),
+      scenes_(ui_, scheduler_, options_.headless),
+      waker_(std::make_shared<Waker>()) {
+    scheduler_.SetWakeUp([waker = waker_] { waker->Wake(); });
+}
 
 App::~App() {
     // The scene's controllers may use the focus notifier and the window; they go first.
     script_.reset();
     scenes_.Clear();
+    waker_->windowEvent = 0;
     window_.reset();
 }
 
@@ -57,6 +85,7 @@ bool App::Start() {
         window_ = Window::Open(w, ui_, focus_);
         if (!window_)
             return false;
+        waker_->windowEvent = window_->WakeUpEventType();
     }
     return true;
 }
@@ -100,18 +129,21 @@ void App::StartScript() {
 }
 
 void App::Frame(bool inputArrived) {
-    // Nodes change only through input and through the scheduler's work (routines, tweens,
-    // posted answers), so a frame with neither draws nothing new and is not drawn.
-    const std::optional<double> due = scheduler_.SecondsUntilNextDue();
-    const bool work = due && *due <= 0;
     scheduler_.RunFrame();
     ui_.CollectGarbage();
     CheckSettled();
-    const double now = clock_.Now();
-    const bool redraw = inputArrived || work || pendingScreenshot_ || lastDrawAt_ < 0 ||
-                        now - lastDrawAt_ >= kRedrawAtLeastSeconds;
-    if (window_ && redraw) {
-        lastDrawAt_ = now;
+    if (!window_)
+        return;
+    // Routines run often without changing what is shown (the network's service, checks that
+    // find nothing): the picture is drawn only when it differs from the one on the screen, or
+    // when the window asks (input, exposure, a new size) or a screenshot is due.
+    ui_.UpdateLayout();
+    const uint64_t signature = PictureSignature(ui_.Root());
+    const bool redraw =
+        inputArrived || pendingScreenshot_ || !drawn_ || signature != drawnSignature_;
+    if (redraw) {
+        drawn_ = true;
+        drawnSignature_ = signature;
         if (pendingScreenshot_) {
             const std::filesystem::path file = std::move(*pendingScreenshot_);
             pendingScreenshot_.reset();
@@ -151,8 +183,8 @@ int App::Run(std::string_view firstScene) {
                 break;
         }
         // Sleep until the next frame when something is due by then (a tween, a timer, input,
-        // a screenshot); otherwise until the next routine is due, but not longer than the idle
-        // wake.
+        // a screenshot); otherwise until the next routine is due. Input and work posted from
+        // other threads end the sleep early; the frame they need runs then.
         const std::optional<double> due = scheduler_.SecondsUntilNextDue();
         double wakeAt = nextFrameAt;
         const bool busy = inputWaiting || pendingScreenshot_ ||
@@ -161,15 +193,22 @@ int App::Run(std::string_view firstScene) {
         if (!busy)
             wakeAt = std::max(nextFrameAt,
                               now + std::min(due.value_or(kIdleWakeSeconds), kIdleWakeSeconds));
-        const double sleep = wakeAt - now;
-        if (sleep > 0) {
-            if (window_)
-                window_->WaitForEvent(sleep);
-            else
-                std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
-        }
+        Sleep(wakeAt - now);
     }
     return exitCode_;
+}
+
+void App::Sleep(double seconds) {
+    if (seconds <= 0)
+        return;
+    if (window_) {
+        window_->WaitForEvent(seconds);
+        return;
+    }
+    std::unique_lock lock(waker_->mutex);
+    waker_->woken.wait_for(lock, std::chrono::duration<double>(seconds),
+                           [this] { return waker_->pending; });
+    waker_->pending = false;
 }
 
 }  // namespace chess::ui

@@ -1,8 +1,9 @@
 #pragma once
 // The app's shell: the real clock, the main thread's scheduler, the scene graph, tweens, scenes
 // and focus, with the window unless the app runs headless (batch mode: nodes are built and
-// routines run, nothing is drawn). Run() is the main loop: input, one scheduler frame, drawing,
-// then a sleep until the next frame or the next due routine (never a busy wait).
+// routines run, nothing is drawn). Run() is the main loop: input, one scheduler frame, drawing
+// when the picture changed, then a sleep until input arrives, another thread posts work, or the
+// next routine is due (never a busy wait, and no frame while nothing is due).
 //
 // Testing hooks: a screenshot once the first scene has settled (no tween running), and a
 // script of taps, typing and waits (script.h), which starts after that screenshot when there
@@ -14,6 +15,7 @@
 //   app.GetScenes().Register("Menu", BuildMenu);
 //   return app.Run("Menu");
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -69,9 +71,11 @@ class App {
     void RequestScreenshot(std::filesystem::path file);
 
   private:
+    struct Waker;
     void Frame(bool inputArrived);
     void CheckSettled();
     void StartScript();
+    void Sleep(double seconds);
 
     AppOptions options_;
     RealClock clock_;
@@ -80,6 +84,7 @@ class App {
     Tweens tweens_{scheduler_};
     Scenes scenes_;
     FocusNotifier focus_;
+    std::shared_ptr<Waker> waker_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<ScriptRunner> script_;
     std::optional<std::vector<ScriptCommand>> scriptCommands_;
@@ -87,7 +92,8 @@ class App {
     bool startupShotTaken_ = false;
     int settledFrames_ = 0;
     double firstSceneAt_ = -1;
-    double lastDrawAt_ = -1;
+    bool drawn_ = false;
+    uint64_t drawnSignature_ = 0;
     bool running_ = false;
     int exitCode_ = 0;
 };

@@ -62,6 +62,9 @@ std::unique_ptr<Window> Window::Open(const Options& options, Ui& ui, FocusNotifi
     // Pictures are drawn a little larger than shown (see ImageCache) and smoothed down.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_StopTextInput();  // on until a text field asks for it
+    w->wakeUpEvent_ = SDL_RegisterEvents(1);
+    if (w->wakeUpEvent_ == static_cast<uint32_t>(-1))
+        w->wakeUpEvent_ = 0;
     w->images_ = std::make_unique<ImageCache>(w->renderer_, options.assets);
     w->texts_ = std::make_unique<TextRenderer>(w->renderer_);
     w->UpdateScreenSize();
@@ -120,10 +123,18 @@ bool Window::PumpEvents() {
     bool any = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        if (wakeUpEvent_ != 0 && event.type == wakeUpEvent_)
+            continue;
         Handle(event);
         any = true;
     }
     return any;
+}
+
+void Window::PushWakeUp(uint32_t eventType) {
+    SDL_Event event{};
+    event.type = eventType;
+    SDL_PushEvent(&event);
 }
 
 void Window::WaitForEvent(double seconds) {

@@ -4,6 +4,7 @@
 // the keyboard types into the text field being edited (through SDL's text input, so
 // composed characters work), and focus and minimize changes reach the FocusNotifier.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,8 +39,12 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Hands every waiting event to the scene graph; answers whether there were any.
+    // Hands every waiting event to the scene graph; answers whether there were any (wake-ups
+    // not counted).
     bool PumpEvents();
+    // The event type that only ends a WaitForEvent, and how any thread sends one.
+    uint32_t WakeUpEventType() const { return wakeUpEvent_; }
+    static void PushWakeUp(uint32_t eventType);
     bool CloseRequested() const { return closeRequested_; }
     // Sleeps until an event arrives or the time is up (no busy waiting).
     void WaitForEvent(double seconds);
@@ -62,6 +67,7 @@ class Window {
     std::unique_ptr<ImageCache> images_;
     std::unique_ptr<TextRenderer> texts_;
     bool closeRequested_ = false;
+    uint32_t wakeUpEvent_ = 0;
     float pixelsPerPoint_ = 1;  // high-density displays have more pixels than window points
     long long finger_ = -1;     // the touch that acts as the pointer, or -1
 };
