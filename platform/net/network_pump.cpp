@@ -16,7 +16,7 @@ namespace chess::net {
 namespace {
 // ENet sends its pings every half second and resends unanswered messages on its own timers;
 // servicing this often keeps them on time without a busy loop.
-constexpr double kTimerServiceSeconds = 0.1;
+constexpr double kTimerServiceSeconds = 0.25;
 }  // namespace
 
 // What the watcher thread and the main thread share. `owner` is read and written on the main
