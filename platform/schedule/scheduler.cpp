@@ -96,8 +96,10 @@ void Scheduler::RunDueTimers() {
             timer.state->stopped = true;
             continue;
         }
-        // The next step is timed from when this one was due, so "every second" does not drift.
-        timer.due += std::max(0.0, *wait);
+        // The next step is timed from when this one was due, so "every second" does not drift;
+        // "next frame" is timed from now, so a routine that looked every frame for a while
+        // does not fall behind and take its next real wait short.
+        timer.due = *wait > 0 ? timer.due + *wait : now;
         timer.sequence = nextSequence_++;
         timers_.push_back(std::move(timer));
     }

@@ -235,7 +235,14 @@ std::optional<double> ScriptRunner::Step() {
             ui_.KeyPressed(c.key);
             break;
         case ScriptCommand::Kind::Wait:
-            wait = c.numbers[0];
+            // A wait counts from the moment its command starts. The scheduler times the next
+            // step from when this one was due, which lags behind after frames of waiting for a
+            // node, so the rest of the wait is measured here.
+            if (waitingSince_ < 0)
+                waitingSince_ = scheduler_.Now();
+            if (const double left = waitingSince_ + c.numbers[0] - scheduler_.Now(); left > 0)
+                return left;
+            waitingSince_ = -1;
             break;
         case ScriptCommand::Kind::WaitVisible:
             if (shown(c.argument) == nullptr) {

@@ -102,6 +102,18 @@ TEST_F(ScriptRunTest, TapsWaitsAndTypesThroughTheInputPaths) {
     EXPECT_TRUE(runner->Finished());
 }
 
+TEST_F(ScriptRunTest, AWaitCountsFromTheMomentItsCommandStarts) {
+    // The board shows up a second after the press: the script looks for it frame after
+    // frame, and the two waits after it still last their whole time.
+    auto runner =
+        Run("tap Play\nwait-visible Board 5\nwait 0.5\nwait 0.5\nscreenshot late.png\nquit\n");
+    scheduler.AdvanceBy(clock, 1.9);
+    EXPECT_TRUE(shots.empty());
+    scheduler.AdvanceBy(clock, 0.2);
+    EXPECT_EQ(shots, (std::vector<std::string>{"late.png"}));
+    EXPECT_EQ(exitCode, 0);
+}
+
 TEST_F(ScriptRunTest, AHiddenNodeOrATimeoutFailsTheScript) {
     log::LogCapture capture;
     auto tapHidden = Run("tap Board\nquit\n");
