@@ -21,6 +21,11 @@ void AI::DoAIBestMoveWithAsync(bool isNullWaitingTime) {
         log::Debug("AI: not initialized, no move");
         return;
     }
+    // A game that has ended (a won tutorial board among them) has nothing left to search.
+    if (match_->isGameEnded()) {
+        log::Debug("AI: the game has ended, no search");
+        return;
+    }
     // Step 1. The thinking time.
     int a = 0;
     if (!isNullWaitingTime) {
@@ -58,6 +63,10 @@ void AI::DoAIBestMoveWithAsync(bool isNullWaitingTime) {
 void AI::DoAIBestMoveTask() {
     if (!board_ || !match_) {
         log::Debug("AI: not initialized, no move");
+        return;
+    }
+    if (match_->isGameEnded()) {
+        log::Debug("AI: the game has ended, no search");
         return;
     }
     const SearchRequest request = PrepareSearch();

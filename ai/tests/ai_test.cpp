@@ -254,6 +254,19 @@ TEST_F(AITest, NoLegalMoveSendsNothing) {
     EXPECT_TRUE(capture.Contains("AI: no legal move"));
 }
 
+TEST_F(AITest, NoSearchStartsOnceTheGameHasEnded) {
+    log::LogCapture capture;
+    Load(kTwoCaptures);
+    match.ended = true;
+    ai->DoAIBestMoveWithAsync(true);
+    ai->DoAIBestMoveTask();
+    EXPECT_FALSE(ai->IsSearching());
+    EXPECT_EQ(ai->moveNumber, 0);
+    EXPECT_TRUE(match.sent.empty());
+    EXPECT_TRUE(capture.Contains("AI: the game has ended, no search"));
+    EXPECT_FALSE(capture.Contains("AI: no legal move"));
+}
+
 TEST_F(AITest, RandomMoveOnlyForThePlayerOutOfTime) {
     Load(kTwoCaptures, B);
     ai->DoRandomMove(W);  // the AI's own side: its client does not move for it
