@@ -105,6 +105,18 @@ void BoardInput::OnGridPrepared() {
     ComputeLastTurnColors();
 }
 
+void BoardInput::DropSelection() {
+    if (selectedPlace_)
+        Paint(*selectedPlace_, BaseColor(*selectedPlace_));
+    HideLegalPlacesToMove();
+    clickRegime_ = ClickRegime::chooseFigureToMove;
+    selectedPlace_ = nullptr;
+    startPlace_ = nullptr;
+    legalPlacesToMove_ = nullptr;
+    ShowLastTurn();  // the selected place may have been one of the last move's
+    board_.view().OnSelectedPlaceChanged(nullptr);
+}
+
 void BoardInput::ResetInput() {
     clickRegime_ = ClickRegime::chooseFigureToMove;
     selectedPlace_ = nullptr;

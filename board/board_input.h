@@ -37,6 +37,8 @@ class BoardInput {
     // The server's relay of an accepted move: sets turnColor; plays it unless it is this
     // client's own move, whose echo it only acknowledges; refreshes the selection.
     void MakeObserverMove(GameColor _turnColor, const BoardMove& move);
+    // The end of a game: the selection and the markers go; the last move keeps its colours.
+    void DropSelection();
 
     ClickRegime clickRegime() const { return clickRegime_; }
     Place* selectedPlace() const { return selectedPlace_; }

@@ -91,11 +91,19 @@ class GamePlayMatch final : public SceneMatchLink,
         focus_ = context.focus.Subscribe(
             [this](bool hasFocus) { screen_->OnApplicationFocus(hasFocus); });
         pump_.emplace(scheduler_, network_);
+        // A connection that stops before the board is built ends the match with the
+        // disconnection panel (once the board is there, the player object reports it).
+        if (!IsInAppServerMode(mode))
+            clientStopped_ = network_.clientStopped.Subscribe([this] {
+                if (!isBoardBuilt_)
+                    screen_->Disconnected();
+            });
         clientServerManager_.emplace(gameData_.gamePlayParameters, network_, false);
         screen_->StartClient();
     }
 
     ~GamePlayMatch() override {
+        clientStopped_.Cancel();
         pump_.reset();
         // The player objects go with the connections, before what they refer to.
         network_.StopClient();
@@ -165,7 +173,9 @@ class GamePlayMatch final : public SceneMatchLink,
         context_.vibration.Pulse(intensity, sharpness);
     }
     void Vibrate(int milliseconds) override { context_.vibration.Vibrate(milliseconds); }
-    bool IsNetworkReachable() const override { return true; }
+    bool IsNetworkReachable() const override {
+        return !context_.network || context_.network->IsNetworkReachable();
+    }
     std::string LanguagePreference() const override {
         return context_.preferences.GetString("language", "default");
     }
@@ -175,7 +185,7 @@ class GamePlayMatch final : public SceneMatchLink,
     // ---- AIMatch
     void SetTurnColor(GameColor color) override { board_.SetTurnColor(color); }
     GameColor playerGameColor() const override { return MyColor(); }
-    bool isGameEnded() const override { return screen_->isGameEnded; }
+    bool isGameEnded() const override { return screen_->IsPlayOver(); }
     int opponentReserveTimeForAI() const override { return screen_->opponentReserveTimeForAI; }
     void ShowDrawOffer() override { screen_->ShowDrawOffer(); }
 
@@ -244,8 +254,11 @@ class GamePlayMatch final : public SceneMatchLink,
                 board_.input().MakeObserverMove(turn, {{sr, sc}, {tr, tc}, random});
             });
         endpoints_.ai.On<wire::ai::DoAIMoveLikeHuman>([this] { ai_.DoAIMoveLikeHuman(); });
-        endpoints_.ai.On<wire::ai::DoRandomMove>(
-            [this](GameColor color) { ai_.DoRandomMove(color); });
+        endpoints_.ai.On<wire::ai::DoRandomMove>([this](GameColor color) {
+            if (color == MyColor())
+                screen_->ShowRandomMoveNote();
+            ai_.DoRandomMove(color);
+        });
         namespace sm = wire::scene_manager;
         endpoints_.sceneManager.On<sm::RefreshTimeUI>(
             [this](int32_t wm, int32_t wr, int32_t bm, int32_t br) {
@@ -280,6 +293,7 @@ class GamePlayMatch final : public SceneMatchLink,
     std::optional<SceneManager> screen_;
     std::optional<ClientServerManager> clientServerManager_;
     std::optional<net::NetworkPump> pump_;
+    net::Subscription clientStopped_;
     FocusSubscription focus_;
     const Player* myPlayer_ = nullptr;
     bool isBoardBuilt_ = false;

@@ -13,6 +13,7 @@
 #include "match_screen/scene_links.h"
 #include "platform/audio/sound_player.h"
 #include "platform/audio/vibration.h"
+#include "platform/device/device_network.h"
 #include "platform/device/focus.h"
 #include "platform/l10n/string_tables.h"
 #include "platform/prefs/preferences.h"
@@ -41,6 +42,8 @@ struct GamePlayContext {
     int reserveTime = 60;
     // The game backend of the stage saves and events; null: none configured (only logged).
     SceneBackend* backend = nullptr;
+    // Whether the device has a network (the no-connection mark); null: always reachable.
+    const NetworkReachabilitySource* network = nullptr;
 };
 
 // Registers "GamePlay" with the scenes; each load builds a new match.

@@ -13,13 +13,16 @@ constexpr ui::Color kBlock = ui::Color::Hex(0xe4dccd);
 constexpr ui::Color kText = ui::palette::kInk;
 constexpr ui::Color kButton = ui::palette::kAccent;
 constexpr ui::Color kWarning = ui::Color::Hex(0xb8452e);
+constexpr ui::Color kNoteBackground = ui::Color::Hex(0xfbf3e4);
 constexpr float kMargin = 10;
+constexpr float kPlayerBlockHeight = 76;
+constexpr float kBandHeight = 60;  // the band under this player's block
 
 // A player block: name and rating on the left, the clock on the right, powers below the name.
 ui::Node& AddPlayerBlock(ui::Node& parent, const char* name, float y, float width,
                          ui::Node*& nameRate, ui::Node*& time, ui::Node*& power) {
-    ui::Node& block = ui::AddPanel(parent, name, {width, 76}, kBlock);
-    block.Place({0.5f, 0}, {0, y}, {width, 76});
+    ui::Node& block = ui::AddPanel(parent, name, {width, kPlayerBlockHeight}, kBlock);
+    block.Place({0.5f, 0}, {0, y}, {width, kPlayerBlockHeight});
     block.hitTarget = false;
     nameRate = &ui::AddLabel(block, "NameRate", "", {width - 140, 36}, 22, true);
     nameRate->Place({0, 0}, {kMargin, 6}, {width - 140, 36});
@@ -36,10 +39,11 @@ ui::Node& AddPlayerBlock(ui::Node& parent, const char* name, float y, float widt
     return block;
 }
 
-ui::Node& AddNote(ui::Node& parent, const char* name, const char* key, float y, float width) {
+// A wrapped note whose height follows its lines, for a vertical layout.
+ui::Node& AddNote(ui::Node& parent, const char* name, const char* key, float width) {
     ui::Node& note = ui::AddLabel(parent, name, key, {width, 30}, 18);
-    note.Place({0.5f, 0}, {0, y}, {width, 30});
     note.text->wrap = true;
+    note.layoutElement.fitText = true;
     note.color = kText;
     return note;
 }
@@ -84,6 +88,22 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
 
     n.myBlock = &AddPlayerBlock(canvas, "MyBlock", 126 + boardHeight, blockWidth, n.myNameRate,
                                 n.myTime, n.mySquadPower);
+    // The free band between this player's block and the bottom bar: the tutorial's hint, and
+    // the note of a move the server played for this player.
+    const float bandTop = 126 + boardHeight + kPlayerBlockHeight + 4;
+    n.tutorialHint = &ui::AddLabel(canvas, "TutorialHint", "", {blockWidth, kBandHeight}, 17);
+    n.tutorialHint->Place({0.5f, 0}, {0, bandTop}, {blockWidth, kBandHeight});
+    n.tutorialHint->text->wrap = true;
+    n.tutorialHint->color = kText;
+    n.randomMoveNote =
+        &ui::AddPanel(canvas, "RandomMoveNote", {blockWidth, kBandHeight}, kNoteBackground);
+    n.randomMoveNote->Place({0.5f, 0}, {0, bandTop}, {blockWidth, kBandHeight});
+    n.randomMoveNote->hitTarget = false;
+    ui::Node& randomText = ui::AddLabel(*n.randomMoveNote, "Text", "Match_RandomMove",
+                                        {blockWidth - 2 * kMargin, kBandHeight}, 17);
+    randomText.Stretch({kMargin, kMargin, 0, 0});
+    randomText.text->wrap = true;
+    randomText.color = kWarning;
 
     // The bottom bar: the regular controls, the options entries above them, the draw offer.
     ui::Node& options = canvas.AddChild("OptionsArea");
@@ -124,10 +144,7 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     n.buttonCancelDraw->Place({0.5f, 1}, {110, -12}, {200, 52});
     n.drawOfferBlock = &offer;
 
-    // Marks and notes over the board.
-    n.opponentDisconnected =
-        &AddNote(canvas, "OpponentDisconnected", "Match_OpponentDisconnected", 100, blockWidth);
-    n.opponentDisconnected->color = kWarning;
+    // The no-connection mark, beside the opponent's block.
     n.noInternet = &ui::AddLabel(canvas, "NoInternet", "Match_NoInternet", {200, 30}, 18);
     n.noInternet->Place({1, 0}, {-kMargin, 94}, {200, 30});
     n.noInternet->color = kWarning;
@@ -158,29 +175,46 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     n.pieceInfoPower->color = kText;
     n.pieceInfoArea = &info;
 
-    // The end panel over its dimming background.
+    // The end panel over its dimming background: the result, the rating, the notes that apply
+    // and the close control, one under the other; the panel is as tall as what it shows.
     ui::Node& dim = ui::AddPanel(canvas, "EndGameBackground", canvasSize, ui::Color::Black());
     dim.Stretch();
     n.endGameBackground = &dim;
-    ui::Node& end = ui::AddPanel(canvas, "EndGameArea", {w - 60, 430}, kBackground);
-    end.Place({0.5f, 0.5f}, {0, 0}, {w - 60, 430});
-    n.gameResult = &ui::AddLabel(end, "GameResult", "UI_Draw", {w - 80, 60}, 38);
-    n.gameResult->Place({0.5f, 0}, {0, 30}, {w - 80, 60});
+    const float endWidth = w - 60;
+    ui::Node& end = ui::AddPanel(canvas, "EndGameArea", {endWidth, 300}, kBackground);
+    end.Place({0.5f, 0.5f}, {0, 0}, {endWidth, 300});
+    end.layout.emplace();
+    end.layout->padding = {kMargin, kMargin, 30, 30};
+    end.layout->spacing = 14;
+    end.layout->controlChildWidth = false;
+    end.layout->controlChildHeight = false;
+    end.layout->childForceExpandWidth = false;
+    end.layout->childForceExpandHeight = false;
+    end.layout->childAlignX = ui::HAlign::Center;
+    end.layout->fitContent = true;
+    n.gameResult = &ui::AddLabel(end, "GameResult", "UI_Draw", {endWidth - 20, 60}, 38);
     n.gameResult->text->bold = true;
-    n.rateImage = &end.AddChild("RateImage");
-    n.rateImage->Place({0.5f, 0}, {-110, 100}, {40, 40});
+    ui::Node& rateRow = ui::AddLayout(end, "RateRow", ui::Layout::Axis::Horizontal, {270, 44}, 10);
+    rateRow.layout->controlChildWidth = false;
+    rateRow.layout->controlChildHeight = false;
+    rateRow.layout->childForceExpandWidth = false;
+    rateRow.layout->childAlignX = ui::HAlign::Center;
+    rateRow.layout->childAlignY = ui::VAlign::Middle;
+    n.rateRow = &rateRow;
+    n.rateImage = &rateRow.AddChild("RateImage");
+    n.rateImage->size = {40, 40};
     n.rateImage->SetImage("pieces/King_frame", ui::palette::kGold);
-    n.rateUpdate = &ui::AddLabel(end, "RateUpdate", "", {220, 44}, 28, true);
-    n.rateUpdate->Place({0.5f, 0}, {20, 98}, {220, 44});
+    n.rateUpdate = &ui::AddLabel(rateRow, "RateUpdate", "", {220, 44}, 28, true);
     n.rateUpdate->color = kText;
-    n.gameEndResign = &AddNote(end, "GameEndResign", "Match_GameEndResign", 170, w - 100);
-    n.gameEndDisconnect =
-        &AddNote(end, "GameEndDisconnect", "Match_GameEndDisconnect", 205, w - 100);
-    n.gameEndRateLimit = &AddNote(end, "GameEndRateLimit", "Match_GameEndRateLimit", 240, w - 100);
+    const float noteWidth = endWidth - 40;
+    n.gameEndKing = &AddNote(end, "GameEndKing", "Match_GameEndKing", noteWidth);
+    n.gameEndDraw = &AddNote(end, "GameEndDraw", "Match_GameEndDraw", noteWidth);
+    n.gameEndResign = &AddNote(end, "GameEndResign", "Match_GameEndResign", noteWidth);
+    n.gameEndDisconnect = &AddNote(end, "GameEndDisconnect", "Match_GameEndDisconnect", noteWidth);
+    n.gameEndRateLimit = &AddNote(end, "GameEndRateLimit", "Match_GameEndRateLimit", noteWidth);
     n.rewardsRibbonPointsGO =
-        &AddNote(end, "RewardsRibbonPoints", "Match_RewardsPoints", 285, w - 100);
+        &AddNote(end, "RewardsRibbonPoints", "Match_RewardsPoints", noteWidth);
     n.buttonCloseEndGame = &ui::AddButton(end, "Close", "UI_Close", {200, 56}, kButton);
-    n.buttonCloseEndGame->Place({0.5f, 1}, {0, -30}, {200, 56});
     n.endGameArea = &end;
 
     // The loading overlay covers everything until the screen fades in.
@@ -192,10 +226,26 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     loadingText.color = kText;
     n.canvasLoading = &loading;
 
+    // Above the loading overlay: the waiting note and the way back to the menu. The note sits in
+    // the band under this player's block, so it covers no place once the board is there.
+    ui::Node& waiting = root.AddChild("WaitingBlock");
+    waiting.Stretch();
+    n.waitingBlock = &waiting;
+    ui::Node& note = ui::AddLabel(waiting, "OpponentDisconnected", "Match_OpponentDisconnected",
+                                  {blockWidth, kBandHeight}, 18);
+    note.Place({0.5f, 0}, {0, bandTop}, {blockWidth, kBandHeight});
+    note.text->wrap = true;
+    note.color = kWarning;
+    n.opponentDisconnected = &note;
+    n.buttonLeaveWaiting =
+        &ui::AddButton(waiting, "ButtonLeaveWaiting", "Match_ToMenu", {220, 56}, kButton);
+    n.buttonLeaveWaiting->Place({0.5f, 1}, {0, -40}, {220, 56});
+
     for (ui::Node* hidden :
          {n.tutorialBlock, n.drawOfferBlock, n.pieceInfoArea, n.endGameBackground, n.endGameArea,
-          n.noInternet, n.opponentDisconnected, n.buttonResign, n.buttonOfferDraw, n.drawSent,
-          n.buttonGoToMenu, n.restartButton})
+          n.noInternet, n.opponentDisconnected, n.buttonLeaveWaiting, n.buttonResign,
+          n.buttonOfferDraw, n.drawSent, n.buttonGoToMenu, n.restartButton, n.tutorialHint,
+          n.randomMoveNote, n.gameEndKing, n.gameEndDraw})
         hidden->active = false;
     return n;
 }

@@ -45,6 +45,9 @@ struct MatchScreenNodes {
     ui::Node* gameResult = nullptr;
     ui::Node* rateUpdate = nullptr;
     ui::Node* rateImage = nullptr;
+    ui::Node* rateRow = nullptr;  // the rating icon and line together
+    ui::Node* gameEndKing = nullptr;
+    ui::Node* gameEndDraw = nullptr;
     ui::Node* gameEndResign = nullptr;
     ui::Node* gameEndDisconnect = nullptr;
     ui::Node* gameEndRateLimit = nullptr;
@@ -53,8 +56,14 @@ struct MatchScreenNodes {
 
     ui::Node* tutorialBlock = nullptr;
     ui::Node* tutorial1Comment = nullptr;
+    ui::Node* tutorialHint = nullptr;    // what the stage teaches, under this player's block
+    ui::Node* randomMoveNote = nullptr;  // the server moved for this player out of time
     ui::Node* noInternet = nullptr;
+    // Over the loading overlay too: the note that the opponent has not arrived, in the free
+    // band under this player's block, and the way back to the menu while waiting.
+    ui::Node* waitingBlock = nullptr;
     ui::Node* opponentDisconnected = nullptr;
+    ui::Node* buttonLeaveWaiting = nullptr;
 };
 
 // Builds the screen under `root` (stretched over it) for a screen of `canvasSize` world units.

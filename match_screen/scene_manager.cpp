@@ -51,6 +51,10 @@ SidePowers CountSidePowers(const Board& board, int kingValue, ValueOf valueOf) {
 
 }  // namespace
 
+std::string NameRate(const std::string& name, int rate) {
+    return name + " (" + std::to_string(rate) + ")";
+}
+
 std::string ClockText(int seconds) {
     seconds = std::max(seconds, 0);
     const int s = seconds % 60;
@@ -81,6 +85,7 @@ SceneManager::SceneManager(ui::Node& root, ui::Vec2 canvasSize, Scheduler& sched
     nodes_.buttonShowPieceInfo->OnClick([this] { ShowPieceInfo(); });
     nodes_.restartButton->OnClick([this] { RestartTutorialLevel(); });
     nodes_.buttonGoToMenu->OnClick([this] { GoToMenu(); });
+    nodes_.buttonLeaveWaiting->OnClick([this] { GoToMenu(); });
     nodes_.buttonResign->OnClick([this] { Resign(); });
     nodes_.buttonOfferDraw->OnClick([this] { OfferDraw(); });
     nodes_.buttonConfirmDraw->OnClick([this] { ConfirmDraw(); });
@@ -142,7 +147,10 @@ void SceneManager::InitializeUI() {
     nodes_.buttonOfferDraw->active = false;
     nodes_.drawSent->active = false;
     nodes_.tutorialBlock->active = false;
+    nodes_.tutorialHint->active = false;
+    nodes_.buttonLeaveWaiting->active = false;  // the board is there: the bar has the controls
     isNeedTutorialRestart = false;
+    isStageOver_ = false;
     StartConnectionCheck();
 
     // 8. Names and ratings, or the tutorial's labels.
@@ -150,15 +158,14 @@ void SceneManager::InitializeUI() {
     if (IsTutorialPassed()) {
         nodes_.showOptions->active = true;
         nodes_.restartButton->active = false;
-        nodes_.myNameRate->SetText(gameData_.userData.displayName + " (" +
-                                   std::to_string(gameData_.userData.rate) + ")");
+        nodes_.myNameRate->SetText(
+            NameRate(gameData_.userData.displayName, gameData_.userData.rate));
         if (vsAI) {
-            const std::string name = links_.ai.AIName();
-            nodes_.opponentNameRate->SetText(name + " (" + std::to_string(links_.ai.AIRate()) +
-                                             ")");
+            opponentName_ = links_.ai.AIName();
+            nodes_.opponentNameRate->SetText(NameRate(opponentName_, links_.ai.AIRate()));
         } else {
-            nodes_.opponentNameRate->SetText(links_.match.opponentName().value_or("") + " (" +
-                                             std::to_string(links_.match.opponentRate()) + ")");
+            opponentName_ = links_.match.opponentName().value_or("");
+            nodes_.opponentNameRate->SetText(NameRate(opponentName_, links_.match.opponentRate()));
         }
     } else {
         nodes_.showOptions->active = false;
@@ -179,6 +186,10 @@ void SceneManager::InitializeUI() {
             nodes_.tutorialBlock->Find("Stage")->text->args = {tutorialStage};
             nodes_.tutorialBlock->active = true;
         }
+        // What this stage teaches, under this player's block.
+        nodes_.tutorialHint->SetKey("Match_TutorialHint" +
+                                    std::to_string(static_cast<int>(stage) + 1));
+        nodes_.tutorialHint->active = true;
         links_.ai.AIRate();  // sets the AI's search depth
     }
 
@@ -359,6 +370,7 @@ void SceneManager::ShowOptions() {
 void SceneManager::HideOptions() {
     nodes_.buttonResign->active = false;
     nodes_.buttonOfferDraw->active = false;
+    nodes_.drawSent->active = false;
 }
 
 void SceneManager::GoToMenu() {

@@ -43,6 +43,8 @@ struct SceneStyle {
 
 // A clock's text: minutes, ":" and two-digit seconds ("1:05", "10:00", "0:03").
 std::string ClockText(int seconds);
+// A player's name with the rating in brackets: "Ann (1500)".
+std::string NameRate(const std::string& name, int rate);
 
 class SceneManager : public BoardMatchLink {
   public:
@@ -94,6 +96,8 @@ class SceneManager : public BoardMatchLink {
                  const GameEndPlayerInfo& blackGameEndPlayerInfo);
     void ShowDrawOffer();
     void DisconnectedGameEnd();
+    // The server played a random move for this player, whose time ran out: a short note.
+    void ShowRandomMoveNote();
 
     // ---- The board's calls: this player's move goes to the server; a fallen side ends the
     // game, or in a tutorial stage wins or restarts the stage.
@@ -126,6 +130,10 @@ class SceneManager : public BoardMatchLink {
     double lastDrawOffer = -1e18;  // scheduler time of the last offer
     GameColor myColor = GameColor::White;
 
+    // True once nothing more is played on this board: the game has ended, or the tutorial
+    // stage was won or lost and its next board is coming.
+    bool IsPlayOver() const { return isGameEnded || isStageOver_; }
+
     const MatchScreenNodes& Nodes() const { return nodes_; }
     BoardScreenView& View() { return view_; }
     PieceInfoCreator& PieceInfo() { return pieceInfo_; }
@@ -157,6 +165,9 @@ class SceneManager : public BoardMatchLink {
     ui::Node* extraTab_ = nullptr;
     RoutineHandle checkForConnection_;
     int moveListener_ = 0;
+    bool isStageOver_ = false;
+    std::string opponentName_;
+    RoutineHandle randomMoveNoteHide_;
     RoutineGroup routines_;
 };
 

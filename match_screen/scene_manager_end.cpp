@@ -6,12 +6,18 @@
 
 namespace chess {
 
+namespace {
+// How long the note of a move played for this player out of time stays.
+constexpr double kRandomMoveNoteSeconds = 4;
+}  // namespace
+
 void SceneManager::OfferDraw() {
     // 1. The offer; the options menu shows the mark for the next 60 seconds.
     links_.device.PlaySound(kSoundButton);
     lastDrawOffer = scheduler_.Now();
     drawStatus = DrawStatus::Initiator;
     nodes_.buttonOfferDraw->active = false;
+    nodes_.drawSent->active = true;  // where the entry was: the offer stands
     // 2. An AI that agrees ends the game as a draw after a human-like pause.
     if (vsAI && links_.ai.IsAgreeWithDraw()) {
         const int wait = rnd_.Range(2, 5);
@@ -74,6 +80,7 @@ void SceneManager::ShowEndPanel() {
     tweens_.MoveY(panel, 0, style_.gameEndAreaAnimationSpeed, ui::Ease::OutQuart);
     nodes_.optionsArea->active = false;
     nodes_.rewardsRibbonPointsGO->active = false;
+    nodes_.randomMoveNote->active = false;
 }
 
 void SceneManager::GameEnd(GameColor loseColor, GameEndReason gameEndReason,
@@ -88,10 +95,13 @@ void SceneManager::GameEnd(GameColor loseColor, GameEndReason gameEndReason,
     const GameEndPlayerInfo& mine =
         myColor == GameColor::White ? whiteGameEndPlayerInfo : blackGameEndPlayerInfo;
     // 4. Notes.
+    nodes_.gameEndKing->active = gameEndReason == GameEndReason::KingIsDefeated;
+    nodes_.gameEndDraw->active = gameEndReason == GameEndReason::Draw;
     nodes_.gameEndResign->active = gameEndReason == GameEndReason::Resign;
     nodes_.gameEndDisconnect->active = gameEndReason == GameEndReason::Disconnect;
     nodes_.gameEndRateLimit->active = mine.rate == gameData_.gamePlayParameters.rateLimit;
     nodes_.rateImage->active = true;
+    nodes_.rateRow->active = true;
     // 5. The result line.
     if (loseColor == myColor) {
         nodes_.gameResult->SetKey(style_.defeatEndGameKey);
@@ -114,10 +124,22 @@ void SceneManager::GameEnd(GameColor loseColor, GameEndReason gameEndReason,
     nodes_.rateUpdate->SetText(std::to_string(mine.rate) + " (" + (difference >= 0 ? "+" : "") +
                                std::to_string(difference) + ")");
     gameData_.userData.rate = mine.rate;
+    // The names show the new ratings from now on.
+    if (IsTutorialPassed()) {
+        const GameEndPlayerInfo& theirs =
+            myColor == GameColor::White ? blackGameEndPlayerInfo : whiteGameEndPlayerInfo;
+        nodes_.myNameRate->SetText(NameRate(gameData_.userData.displayName, mine.rate));
+        nodes_.opponentNameRate->SetText(NameRate(opponentName_, theirs.rate));
+    }
 }
 
 void SceneManager::DisconnectedGameEnd() {
+    // The whole screen is made visible again, the loading overlay too gone when the
+    // connection stopped before the board was built.
     nodes_.canvas->active = true;
+    if (nodes_.canvas->opacity < 1)
+        ShowCanvas();
+    nodes_.buttonLeaveWaiting->active = false;
     if (isGameEnded)
         return;
     isGameEnded = true;
@@ -126,20 +148,36 @@ void SceneManager::DisconnectedGameEnd() {
     nodes_.gameResult->color = style_.alarmColor;
     nodes_.gameEndDisconnect->active = true;
     nodes_.gameEndResign->active = false;
+    nodes_.gameEndKing->active = false;
+    nodes_.gameEndDraw->active = false;
     nodes_.rateUpdate->SetText("");
     nodes_.gameEndRateLimit->active = false;
     nodes_.rateImage->active = false;
+    nodes_.rateRow->active = false;  // no empty line where the rating would be
+}
+
+void SceneManager::ShowRandomMoveNote() {
+    if (IsPlayOver())
+        return;
+    nodes_.randomMoveNote->active = true;
+    randomMoveNoteHide_.Stop();
+    randomMoveNoteHide_ =
+        scheduler_.After(kRandomMoveNoteSeconds, [this] { nodes_.randomMoveNote->active = false; });
+    routines_.Add(randomMoveNoteHide_);
 }
 
 void SceneManager::CloseEndGameBlock() {
     nodes_.showOptions->active = false;
     nodes_.buttonResign->active = false;
     nodes_.buttonOfferDraw->active = false;
+    nodes_.drawSent->active = false;
     nodes_.drawOfferBlock->active = false;
     nodes_.optionsArea->active = true;
     nodes_.activeBlock->active = true;
     nodes_.buttonGoToMenu->active = true;
     links_.device.PlaySound(kSoundButton);
+    // The final board is shown as it stands: no selection, no markers.
+    board_.input().DropSelection();
     ui::Node& dim = *nodes_.endGameBackground;
     tweens_.Fade(dim, 0, style_.gameEndAlphaAnimationSpeed / 2).OnComplete([&dim] {
         dim.active = false;

@@ -10,6 +10,9 @@ namespace {
 constexpr double kOpponentWaitSeconds = 15;
 constexpr double kAdjustTimeDelaySeconds = 1;
 constexpr double kDisconnectedDelaySeconds = 1;
+// The winning capture stays in view this long before the board fades: the King's slide and a
+// moment to see it gone.
+constexpr double kWonBoardShownSeconds = 1.2;
 
 }  // namespace
 
@@ -17,6 +20,7 @@ constexpr double kDisconnectedDelaySeconds = 1;
 
 void SceneManager::TutorialStepPasted() {
     const TutorialStage stage = gameData_.mainData.tutorialStage;
+    isStageOver_ = true;
     // 1-2. The event, not waited for.
     Log("TutorialStepPasted " + std::string(ToName(stage)));
     if (links_.backend) {
@@ -26,16 +30,18 @@ void SceneManager::TutorialStepPasted() {
                 log::Debug(ok ? std::string("Event step pasted sent") : "Error: " + error);
             });
     }
-    // 3. The board fades out; then the next stage.
-    FadeBoard(0, [this] {
-        board_.SetKingsShouldExecuteOnRemove(false);
-        const TutorialStage next =
-            static_cast<TutorialStage>(static_cast<int>(gameData_.mainData.tutorialStage) + 1);
-        gameData_.mainData.tutorialStage = next;
-        SaveTutorialStep();
-        if (next != TutorialStage::TutorialInfo)
-            links_.match.TutorialInit(next);
-    });
+    // 3. The board fades out once the capture has been seen; then the next stage.
+    routines_.Add(scheduler_.After(kWonBoardShownSeconds, [this] {
+        FadeBoard(0, [this] {
+            board_.SetKingsShouldExecuteOnRemove(false);
+            const TutorialStage next =
+                static_cast<TutorialStage>(static_cast<int>(gameData_.mainData.tutorialStage) + 1);
+            gameData_.mainData.tutorialStage = next;
+            SaveTutorialStep();
+            if (next != TutorialStage::TutorialInfo)
+                links_.match.TutorialInit(next);
+        });
+    }));
 }
 
 void SceneManager::SaveTutorialStep() {
@@ -59,6 +65,7 @@ void SceneManager::SaveTutorialStep() {
 
 void SceneManager::RestartTutorialLevel() {
     const TutorialStage stage = gameData_.mainData.tutorialStage;
+    isStageOver_ = true;
     if (links_.backend) {
         links_.backend->WritePlayerEvent(
             "TutorialStepRestart", {{"TutorialRestart", ToNumber(stage)}},
@@ -74,8 +81,12 @@ void SceneManager::RestartTutorialLevel() {
 
 void SceneManager::StartClient() {
     routines_.Add(scheduler_.After(kOpponentWaitSeconds, [this] {
-        if (links_.match.PlayerCount() != 2 && !links_.match.FirstPlayerVsAI())
+        if (links_.match.PlayerCount() != 2 && !links_.match.FirstPlayerVsAI()) {
             nodes_.opponentDisconnected->active = true;
+            // Still on the waiting screen: the player may leave it.
+            if (!links_.match.HasGameManager())
+                nodes_.buttonLeaveWaiting->active = true;
+        }
     }));
 }
 

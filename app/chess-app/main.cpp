@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
     GamePlayContext gamePlay{data,     app.GetUi(), app.GetTweens(), app.GetScenes(), app.Focus(),
                              *strings, prefs,       sound,           vibration};
     gamePlay.backend = !matchAlone || backendGiven ? &backend : nullptr;
+    const DeviceNetwork deviceNetwork;
+    gamePlay.network = &deviceNetwork;
     RegisterGamePlayScene(gamePlay);
 
     // The menu scene: the balance tables, the sign-in, the cloud save and the menu.

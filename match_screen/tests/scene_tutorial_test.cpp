@@ -83,6 +83,11 @@ TEST(SceneTutorialTest, AWonStageWritesOneEventStoresTheStageAndBuildsTheNext) {
     EXPECT_EQ(f.backend.events[0].name, "TutorialStepPasted");
     EXPECT_EQ(f.backend.events[0].body, (std::map<std::string, int>{{"TutorialStep", 0}}));
     EXPECT_TRUE(f.match.tutorialInits.empty());  // the board fades out first
+    EXPECT_TRUE(f.manager->IsPlayOver());        // the AI searches no more on this board
+    // The winning capture stays in view for a moment before the fade.
+    f.Advance(1);
+    EXPECT_FLOAT_EQ(f.N().areaBoard->opacity, 1);
+    EXPECT_TRUE(f.match.tutorialInits.empty());
     f.Advance(1);
     EXPECT_EQ(f.gameData.mainData.tutorialStage, TutorialStage::Stage4x8_1);
     EXPECT_EQ(f.backend.saved, std::vector<TutorialStage>{TutorialStage::Stage4x8_1});
@@ -126,7 +131,7 @@ TEST(SceneTutorialTest, TheLastStageOpensTheMenuOnlyOnceTheStoreConfirms) {
         TutorialFixture f(TutorialStage::Stage8x8);
         f.Settle();
         f.manager->TutorialStepPasted();
-        f.Advance(1);
+        f.Advance(2);
         EXPECT_EQ(f.gameData.mainData.tutorialStage, TutorialStage::TutorialInfo);
         EXPECT_EQ(f.backend.saved, std::vector<TutorialStage>{TutorialStage::TutorialInfo});
         EXPECT_TRUE(f.match.tutorialInits.empty());
