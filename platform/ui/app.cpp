@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 #include "platform/log/log.h"
@@ -23,25 +21,15 @@ constexpr double kSettleLimitSeconds = 5;
 constexpr double kIdleWakeSeconds = 5;
 }  // namespace
 
-// Wakes the sleeping main loop from any thread: through the window's event queue when there is
-// a window, else through a condition variable. Shared with the scheduler's wake-up hook, so a
-// thread posting while the app shuts down finds it still there.
+// Wakes the main loop that sleeps on the window's event queue, from any thread. Shared with the
+// scheduler's wake-up hook, so a thread posting while the app shuts down finds it still there.
+// (Headless, the loop sleeps on the scheduler's own wait for posted work.)
 struct App::Waker {
-    std::atomic<uint32_t> windowEvent{0};  // the window's wake-up event type, 0: headless
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool pending = false;
+    std::atomic<uint32_t> windowEvent{0};  // the window's wake-up event type, 0: none
 
-    void Wake() {
-        if (const uint32_t type = windowEvent.load()) {
+    void Wake() const {
+        if (const uint32_t type = windowEvent.load())
             Window::PushWakeUp(type);
-            return;
-        }
-        {
-            std::lock_guard lock(mutex);
-            pending = true;
-        }
-        woken.notify_one();
     }
 };
 
@@ -201,14 +189,10 @@ int App::Run(std::string_view firstScene) {
 void App::Sleep(double seconds) {
     if (seconds <= 0)
         return;
-    if (window_) {
+    if (window_)
         window_->WaitForEvent(seconds);
-        return;
-    }
-    std::unique_lock lock(waker_->mutex);
-    waker_->woken.wait_for(lock, std::chrono::duration<double>(seconds),
-                           [this] { return waker_->pending; });
-    waker_->pending = false;
+    else
+        scheduler_.WaitForPost(seconds);
 }
 
 }  // namespace chess::ui

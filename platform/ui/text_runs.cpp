@@ -1,5 +1,11 @@
 #include "platform/ui/text_runs.h"
 
+#include <fribidi.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "platform/ui/text_format.h"
 
 namespace chess::ui {
@@ -57,50 +63,79 @@ bool IsHangul(char32_t c) {
 ShapedLine SplitRuns(std::string_view line) {
     ShapedLine shaped;
     const std::vector<char32_t> chars = DecodeUtf8(line);
-    bool sawStrong = false;
     for (char32_t c : chars) {
         if (IsKana(c))
             shaped.cjk = CjkFlavour::Japanese;
         if (IsHangul(c) && shaped.cjk == CjkFlavour::Chinese)
             shaped.cjk = CjkFlavour::Korean;
-        const CharClass k = Classify(c);
-        if (!sawStrong && k != CharClass::Digit && k != CharClass::Neutral) {
-            shaped.rightToLeft = k == CharClass::Arabic;
-            sawStrong = true;
-        }
     }
-    // Logical runs: a change of script starts a run; neutrals stay with the run before them,
-    // digits form a left-to-right run of their own inside Arabic.
-    std::vector<TextRun> logical;
-    for (char32_t c : chars) {
-        const CharClass k = Classify(c);
-        if (logical.empty()) {
-            const Script s = k == CharClass::Neutral || k == CharClass::Digit
-                                 ? (shaped.rightToLeft && k == CharClass::Neutral ? Script::Arabic
-                                                                                  : Script::Latin)
-                                 : ScriptOf(k);
-            logical.push_back({EncodeUtf8(c), s, s == Script::Arabic});
-            continue;
-        }
-        TextRun& last = logical.back();
-        bool same = false;
-        if (k == CharClass::Neutral)
-            same = true;
-        else if (k == CharClass::Digit)
-            same = !last.rightToLeft;
-        else
-            same = ScriptOf(k) == last.script && last.rightToLeft == (k == CharClass::Arabic);
-        if (same) {
-            last.text += EncodeUtf8(c);
-        } else {
-            const Script s = k == CharClass::Digit ? Script::Latin : ScriptOf(k);
-            logical.push_back({EncodeUtf8(c), s, s == Script::Arabic});
-        }
+    if (chars.empty())
+        return shaped;
+
+    // 1. The standard bidirectional algorithm: each character's embedding level (odd: right
+    // to left), the line's direction from its first strong letter, and the visual order.
+    const auto n = static_cast<FriBidiStrIndex>(chars.size());
+    const std::vector<FriBidiChar> text(chars.begin(), chars.end());
+    std::vector<FriBidiCharType> types(chars.size());
+    std::vector<FriBidiBracketType> brackets(chars.size());
+    std::vector<FriBidiLevel> levels(chars.size(), 0);
+    fribidi_get_bidi_types(text.data(), n, types.data());
+    fribidi_get_bracket_types(text.data(), n, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
+                                            levels.data()) == 0) {
+        direction = FRIBIDI_PAR_LTR;
+        std::fill(levels.begin(), levels.end(), 0);
     }
-    if (shaped.rightToLeft)
-        shaped.runs.assign(logical.rbegin(), logical.rend());
-    else
-        shaped.runs = std::move(logical);
+    shaped.rightToLeft = FRIBIDI_IS_RTL(direction);
+    std::vector<FriBidiStrIndex> visualToLogical(chars.size());
+    for (FriBidiStrIndex i = 0; i < n; ++i)
+        visualToLogical[static_cast<size_t>(i)] = i;
+    std::vector<FriBidiLevel> lineLevels = levels;  // the reordering adjusts its copy
+    if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), n, 0, direction,
+                             lineLevels.data(), nullptr, visualToLogical.data()) == 0) {
+        for (FriBidiStrIndex i = 0; i < n; ++i)  // no order found: the reading order stands
+            visualToLogical[static_cast<size_t>(i)] = i;
+    }
+    std::vector<size_t> visualPosition(chars.size());
+    for (size_t v = 0; v < chars.size(); ++v)
+        visualPosition[static_cast<size_t>(visualToLogical[v])] = v;
+
+    // 2. The script of each character; spaces and punctuation take the script of their
+    // neighbours at the same level, so they are shaped with the words around them.
+    std::vector<std::optional<Script>> scripts(chars.size());
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const CharClass k = Classify(chars[i]);
+        if (k == CharClass::Digit)
+            scripts[i] = Script::Latin;
+        else if (k != CharClass::Neutral)
+            scripts[i] = ScriptOf(k);
+    }
+    for (size_t i = 1; i < chars.size(); ++i)
+        if (!scripts[i] && scripts[i - 1] && levels[i] == levels[i - 1])
+            scripts[i] = scripts[i - 1];
+    for (size_t i = chars.size() - 1; i > 0; --i)
+        if (!scripts[i - 1] && scripts[i] && levels[i] == levels[i - 1])
+            scripts[i - 1] = scripts[i];
+
+    // 3. Runs: one level and one script each, their text in reading order; then in display
+    // order, by where their characters stand on the line.
+    std::vector<std::pair<size_t, TextRun>> runs;  // first visual position, run
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const bool rtl = (levels[i] & 1) != 0;
+        const Script script = scripts[i].value_or(rtl ? Script::Arabic : Script::Latin);
+        if (runs.empty() || runs.back().second.rightToLeft != rtl ||
+            runs.back().second.script != script || levels[i] != levels[i - 1]) {
+            runs.push_back({visualPosition[i], TextRun{"", script, rtl}});
+        }
+        auto& [first, run] = runs.back();
+        first = std::min(first, visualPosition[i]);
+        run.text += EncodeUtf8(chars[i]);
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [first, run] : runs)
+        shaped.runs.push_back(std::move(run));
     return shaped;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Splits a line of text into runs of one writing system each, so that every run is shaped with
-// a font that has its letters (Latin and Cyrillic, Arabic, Devanagari, CJK), and orders the runs
-// for display: a line whose first letter is Arabic runs from right to left, and within it
-// numbers and Latin words keep their left-to-right order. Spaces and punctuation join the run
-// before them. (A full bidirectional algorithm is more than the game's texts need.)
+// Splits a line of text into runs of one writing system and one direction each, so that every
+// run is shaped with a font that has its letters (Latin and Cyrillic, Arabic, Devanagari, CJK),
+// and orders the runs for display by the standard bidirectional algorithm (GNU FriBidi): a line
+// whose first strong letter is Arabic runs from right to left, numbers and Latin words keep
+// their left-to-right order inside it, and spaces and punctuation go where the algorithm puts
+// them (a space between an Arabic word and a Latin one takes the line's direction).
 
 #include <functional>
 #include <string>

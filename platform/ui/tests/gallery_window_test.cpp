@@ -118,7 +118,7 @@ tap Button
 tap Toggle
 drag 10 888 150 888
 tap TextField
-type Hello عالم
+type Hello عالم नमस्ते
 key Return
 wait 0.2
 screenshot SHOT

@@ -43,7 +43,8 @@ TEST(TextRunsTest, OneScriptIsOneRun) {
 TEST(TextRunsTest, MixedScriptsSplitAndArabicLinesRunFromTheRight) {
     const ShapedLine latin = SplitRuns("N: التنين 12");
     EXPECT_FALSE(latin.rightToLeft);
-    EXPECT_EQ(Texts(latin), (std::vector<std::string>{"N: ", "التنين ", "12"}));
+    // A number after an Arabic word belongs to it: both read from the right.
+    EXPECT_EQ(Texts(latin), (std::vector<std::string>{"N: ", "12", "التنين "}));
     // In an Arabic line the runs are shown right to left, the number keeping its own order.
     const ShapedLine arabic = SplitRuns("التنين 1500");
     EXPECT_TRUE(arabic.rightToLeft);
@@ -51,6 +52,32 @@ TEST(TextRunsTest, MixedScriptsSplitAndArabicLinesRunFromTheRight) {
     EXPECT_FALSE(arabic.runs[0].rightToLeft);
     EXPECT_TRUE(arabic.runs[1].rightToLeft);
     EXPECT_EQ(Texts(SplitRuns("Piece: 龙")), (std::vector<std::string>{"Piece: ", "龙"}));
+}
+
+TEST(TextRunsTest, SpacesAndBracketsGoWhereTheBidirectionalAlgorithmPutsThem) {
+    struct Case {
+        std::string line;
+        bool rightToLeft;
+        std::vector<std::string> runs;  // display order, left to right
+    };
+    const Case cases[] = {
+        // The space after the Arabic word stays between it and the Devanagari one.
+        {"Hello عالم नमस्ते", false, {"Hello ", "عالم", " नमस्ते"}},
+        // A rating in brackets after an Arabic name: the closing bracket stands at the left.
+        {"الملك (1500)", true, {")", "1500", "الملك ("}},
+        {"(التنين)", true, {"(التنين)"}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        const ShapedLine line = SplitRuns(c.line);
+        EXPECT_EQ(line.rightToLeft, c.rightToLeft) << c.line;
+        EXPECT_EQ(Texts(line), c.runs) << c.line;
+    }
+    const ShapedLine mixed = SplitRuns("Hello عالم नमस्ते");
+    ASSERT_EQ(mixed.runs.size(), 3u);
+    EXPECT_EQ(mixed.runs[1].script, Script::Arabic);
+    EXPECT_TRUE(mixed.runs[1].rightToLeft);
+    EXPECT_EQ(mixed.runs[2].script, Script::Devanagari);
 }
 
 TEST(TextRunsTest, LinesBreakAtSpacesAndBetweenCjkCharacters) {
