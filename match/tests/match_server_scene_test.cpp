@@ -152,6 +152,9 @@ TEST_F(MatchServerSceneTest, SilentConnectionsCannotFillTheServer) {
 class HostedSceneTest : public MatchServerSceneTest {
   protected:
     HostedSceneTest() : MatchServerSceneTest(&backend) {}
+    // The scene outlives this class's members and ends its match when its server stops, which
+    // reaches the backend: stop it while the backend is still there.
+    ~HostedSceneTest() override { server.net.StopServer(); }
     Node backendNode;
     FakeBackend backend{server.scheduler};
 };
