@@ -11,9 +11,14 @@ namespace chess {
 namespace {
 
 constexpr char kMarkerName[] = "Marker";
-// The marker is a dot in the middle of its place, so the piece under it stays readable.
+// On an empty place the marker is a dot in its middle; around a piece it would capture, a ring
+// at the place's edge, so the piece stays readable and the capture is told from a move.
 constexpr float kMarkerDotShare = 0.34f;
 constexpr char kMarkerSprite[] = "pieces/background_round";
+constexpr char kCaptureRingSprite[] = "marks/marker_ring";
+constexpr char kKingThreatName[] = "KingThreat";
+// The labels' inset from the place's corner, in world units.
+constexpr float kLabelInset = 3;
 
 }  // namespace
 
@@ -98,6 +103,7 @@ void BoardScreenView::OnBoardCleared() {
     slides_.clear();
     pieceNodes_.clear();
     placeNodes_.clear();
+    threatNodes_.clear();  // they go with their places
     pieces_->DestroyChildren();
     places_->DestroyChildren();
     currentRow_ = nullptr;
@@ -148,6 +154,51 @@ void BoardScreenView::OnPlaceCreated(const Place& place) {
             tapped->OnClick();
     });
     placeNodes_[{number, symbol}] = &node;
+    AddEdgeLabels(node, place);
+}
+
+void BoardScreenView::AddEdgeLabels(ui::Node& node, const Place& place) {
+    // Files run from a on White's left, ranks from 1 at White's side, as on a real board; the
+    // labels turn with the board for Black. Each is drawn in the other colour of the board.
+    const ui::Vec2 cell = DrawingCell(place.positionNumber, place.positionSymbol);
+    const ui::Color ink =
+        ToUiColor(place.IsWhite() ? style_.placeColors.placeBlack : style_.placeColors.placeWhite);
+    const auto add = [&](const char* name, std::string text, ui::Vec2 corner) {
+        ui::Node& label = node.AddChild(name);
+        label.anchorMin = label.anchorMax = label.pivot = corner;
+        label.size = {style_.labelFontSize * 1.6f, style_.labelFontSize * 1.4f};
+        label.position = {corner.x == 0 ? kLabelInset : -kLabelInset,
+                          corner.y == 0 ? kLabelInset / 2 : -kLabelInset / 2};
+        label.text = ui::Text{};
+        label.text->text = std::move(text);
+        label.text->fontSize = style_.labelFontSize;
+        label.text->bold = true;
+        label.text->align = corner.x == 0 ? ui::HAlign::Left : ui::HAlign::Right;
+        label.color = ink;
+    };
+    if (cell.x == 0)
+        add("RankLabel", std::to_string(place.positionNumber + 1), {0, 0});
+    if (static_cast<int>(cell.y) == numbers_ - 1)
+        add("FileLabel",
+            std::string(1, static_cast<char>('a' + (symbols_ - 1 - place.positionSymbol))), {1, 1});
+}
+
+void BoardScreenView::SetThreatenedPlaces(const std::vector<const Place*>& places) {
+    for (ui::Node* node : threatNodes_)
+        if (!node->IsDestroyed())
+            node->Destroy();
+    threatNodes_.clear();
+    for (const Place* place : places) {
+        ui::Node* node = PlaceNode(place->positionNumber, place->positionSymbol);
+        if (!node)
+            continue;
+        ui::Node& tint = node->AddChild(kKingThreatName);
+        tint.Stretch();
+        tint.SetImage("", style_.kingThreatColor);
+        tint.hitTarget = false;
+        tint.SetSiblingIndex(0);  // under the labels
+        threatNodes_.push_back(&tint);
+    }
 }
 
 void BoardScreenView::OnPieceCreated(const Piece& piece, const Place& place) {
@@ -250,9 +301,16 @@ void BoardScreenView::OnLegalPlaceMarkerShown(const Place& place) {
     marker.anchorMin = marker.anchorMax = {0, 0};
     marker.size = {placeSize_, placeSize_};
     marker.position = PlaceCenter(place.positionNumber, place.positionSymbol);
+    if (place.piece) {
+        ui::Node& ring = marker.AddChild("Ring");
+        ring.Stretch();
+        ring.SetImage(kCaptureRingSprite, style_.markerColor);
+        ring.hitTarget = false;
+        return;
+    }
     ui::Node& dot = marker.AddChild("Dot");
     dot.size = {placeSize_ * kMarkerDotShare, placeSize_ * kMarkerDotShare};
-    dot.SetImage(kMarkerSprite, ToUiColor(style_.placeColors.placeTurnColor));
+    dot.SetImage(kMarkerSprite, style_.markerColor);
     dot.hitTarget = false;
 }
 

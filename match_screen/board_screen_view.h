@@ -13,11 +13,13 @@
 //         Background           the kind's background image, tinted by side
 //           Frame              the kind's figure, tinted by side
 //         Number               the Princess's ride length (other kinds: inactive)
-//       Marker                 a legal place, drawn over the pieces
+//       Marker                 a legal place, drawn over the pieces: a dot on an empty place,
+//                              a ring around the piece a move would capture
 // Pieces slide between places over pieceAnimationTime; two-leg moves slide through their
 // corner; a created piece (set-up, promotion, succession, conversion) appears at once.
 
 #include <map>
+#include <vector>
 
 #include "board/board.h"
 #include "board/board_view.h"
@@ -36,6 +38,11 @@ struct BoardScreenStyle {
     ui::Color whitePieceFrameColor = ui::palette::kInk;
     ui::Color blackPieceFrameColor = ui::Color::Hex(0xf1e6cf);
     float pieceAnimationTime = 0.25f;  // seconds of a slide (each leg of a two-leg move)
+    // The legal-place marks: dark, so they stand out on the light and green places and on the
+    // selected and last-move colours alike.
+    ui::Color markerColor = ui::Color::Hex(0x1b2f55);
+    ui::Color kingThreatColor = ui::Color::Hex(0xd7263d, 0.55f);
+    float labelFontSize = 12;  // world units of the rank and file labels
 };
 
 ui::Color ToUiColor(Color color);
@@ -75,6 +82,8 @@ class BoardScreenView : public BoardView {
     ui::Node* PieceNode(const Piece& piece) const;
     // Where a place's centre lies inside the Pieces node.
     ui::Vec2 PlaceCenter(int positionNumber, int positionSymbol) const;
+    // Tints exactly these places as holding a King that can be taken (none: no tint).
+    void SetThreatenedPlaces(const std::vector<const Place*>& places);
 
     // BoardView
     void OnBoardCleared() override;
@@ -98,6 +107,8 @@ class BoardScreenView : public BoardView {
     void SlideTo(ui::Node& node, const Place& to, std::function<void()> then = {});
     // The column and row of a place in drawing order (0 = left / top).
     ui::Vec2 DrawingCell(int positionNumber, int positionSymbol) const;
+    // The rank number and file letter of the places at the board's left and bottom edges.
+    void AddEdgeLabels(ui::Node& node, const Place& place);
 
     ui::Node& parent_;
     ui::Tweens& tweens_;
@@ -119,6 +130,7 @@ class BoardScreenView : public BoardView {
     std::map<std::pair<int, int>, ui::Node*> placeNodes_;
     std::map<const Piece*, ui::Node*> pieceNodes_;
     std::map<const Piece*, ui::Tween> slides_;
+    std::vector<ui::Node*> threatNodes_;
 };
 
 }  // namespace chess

@@ -179,6 +179,9 @@ class GamePlayMatch final : public SceneMatchLink,
     std::string LanguagePreference() const override {
         return context_.preferences.GetString("language", "default");
     }
+    bool ShowKingThreatPreference() const override {
+        return context_.preferences.GetInt(kShowKingThreatPreference, 1) != 0;
+    }
     void SelectLanguage(size_t position) override { context_.strings.SelectLocale(position); }
     void LoadScene(const std::string& name) override { context_.scenes.Load(name); }
 

@@ -25,6 +25,9 @@ namespace chess {
 
 // The scene's name.
 inline constexpr const char* kGamePlayScene = "GamePlay";
+// The device option of the King warning: 1 (the default) tints the own King's place while it
+// can be taken, 0 does not. The options screen writes it.
+inline constexpr const char* kShowKingThreatPreference = "showKingThreat";
 
 // What lives outside the scene and is lent to it.
 struct GamePlayContext {

@@ -78,7 +78,8 @@ class SceneBackend {
     virtual void StoreInAppGame(const GameRecord& game, Done done) = 0;
 };
 
-// Sounds, vibration, the network's reachability, the language preference and scene loading.
+// Sounds, vibration, the network's reachability, the player's device options (language, King
+// warning) and scene loading.
 class SceneDevice {
   public:
     virtual ~SceneDevice() = default;
@@ -90,6 +91,9 @@ class SceneDevice {
     virtual bool IsNetworkReachable() const = 0;
     // The stored preference "language" ("default" when none).
     virtual std::string LanguagePreference() const = 0;
+    // The option "showKingThreat" (on unless the player turned it off): tint the own King's
+    // place while an opponent's piece could take it.
+    virtual bool ShowKingThreatPreference() const = 0;
     // Selects a language by its position in the string tables' list.
     virtual void SelectLanguage(size_t position) = 0;
     virtual void LoadScene(const std::string& name) = 0;

@@ -140,6 +140,7 @@ void SceneManager::InitializeUI() {
     myColor = links_.match.myColor();
     vsAI = links_.match.vsAI();
     isShowPossibleMoves = gameData_.mainData.isShowPossibleMoves;
+    showKingThreat_ = links_.device.ShowKingThreatPreference();
     board_.input().SetShowPossibleMoves(isShowPossibleMoves);
     // 7. Controls and the connection check.
     nodes_.buttonShowPieceInfo->active = false;
@@ -209,6 +210,8 @@ void SceneManager::InitializeUI() {
         nodes_.opponentSquadPower->SetText("");
     }
 
+    UpdateKingThreat();
+
     // 10. Fades.
     ShowCanvas();
     routines_.Add(scheduler_.After(kBoardFadeInDelay, [this] { FadeBoard(1, {}); }));
@@ -260,6 +263,8 @@ void SceneManager::MakeMoveUI(bool isPowerChanged) {
     else
         links_.device.PlaySound(
             kSoundMoves[rnd_.Range(0, static_cast<int>(std::size(kSoundMoves)))]);
+    // The King warning, once the move and its end-of-frame removals are done.
+    routines_.Add(scheduler_.AtEndOfFrame([this] { UpdateKingThreat(); }));
     // 3. Current powers.
     const SidePowers now = CountSidePowers(board_, PieceValue(PieceType::King),
                                            [this](PieceType kind) { return PieceValue(kind); });
@@ -288,6 +293,31 @@ void SceneManager::OnSideLost(GameColor looseColor) {
         return;
     }
     links_.match.GameEnd(looseColor, GameEndReason::KingIsDefeated, WhitePositionValue());
+}
+
+void SceneManager::UpdateKingThreat() {
+    std::vector<const Place*> threatened;
+    if (showKingThreat_ && !IsPlayOver()) {
+        for (const Place& king : board_.Places()) {
+            if (!king.piece || king.piece->pieceType != PieceType::King ||
+                king.piece->gameColor != myColor)
+                continue;
+            for (Place& place : board_.Places()) {
+                Piece* piece = place.piece;
+                // A hidden Spy's reach is not shown: it would give the Spy away.
+                if (!piece || piece->gameColor == myColor ||
+                    piece->gameColor == GameColor::Neither ||
+                    (piece->pieceType == PieceType::Spy && piece->isHiding))
+                    continue;
+                const Piece::Places& reach = piece->GetLegalPlacesToMove(place);
+                if (std::find(reach.begin(), reach.end(), &king) != reach.end()) {
+                    threatened.push_back(&king);
+                    break;
+                }
+            }
+        }
+    }
+    view_.SetThreatenedPlaces(threatened);
 }
 
 // ---- Clocks

@@ -149,6 +149,9 @@ class SceneManager : public BoardMatchLink {
     void SetClock(ui::Node& label, int mainTime, int reserveTime, bool isMine);
     int WhitePositionValue();
     void FadeBoard(float to, std::function<void()> then);
+    // Tints the own King's place while an opponent's piece could take it with its next move
+    // (there is no check in this game: this is the warning), unless the player turned it off.
+    void UpdateKingThreat();
     void Log(const std::string& line) const;
 
     Scheduler& scheduler_;
@@ -166,6 +169,7 @@ class SceneManager : public BoardMatchLink {
     RoutineHandle checkForConnection_;
     int moveListener_ = 0;
     bool isStageOver_ = false;
+    bool showKingThreat_ = true;
     std::string opponentName_;
     RoutineHandle randomMoveNoteHide_;
     RoutineGroup routines_;

@@ -81,6 +81,7 @@ void SceneManager::ShowEndPanel() {
     nodes_.optionsArea->active = false;
     nodes_.rewardsRibbonPointsGO->active = false;
     nodes_.randomMoveNote->active = false;
+    UpdateKingThreat();  // the game is over: no more warning
 }
 
 void SceneManager::GameEnd(GameColor loseColor, GameEndReason gameEndReason,

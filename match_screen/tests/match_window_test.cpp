@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "testing/picture.h"
 #include "testing/process.h"
 
 namespace chess {
@@ -17,9 +20,10 @@ using testing::fs::path;
 
 const path kArtifacts = path(CHESS_BINARY_DIR) / "artifacts";
 
-// Runs the app with a script; answers its exit code and leaves its log in `log`.
+// Runs the app with a script; answers its exit code and leaves its log in `log`. The app's
+// preferences live in `configHome` (artifacts/config unless given).
 int RunApp(const std::string& display, const std::vector<std::string>& args,
-           const std::string& script, const path& log) {
+           const std::string& script, const path& log, const path& configHome = {}) {
     testing::fs::create_directories(kArtifacts);
     const path scriptFile = kArtifacts / (log.stem().string() + ".script");
     std::ofstream(scriptFile) << script;
@@ -33,7 +37,8 @@ int RunApp(const std::string& display, const std::vector<std::string>& args,
     const pid_t pid = testing::Spawn(
         all,
         {"DISPLAY=" + display, "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_RENDER_DRIVER=software",
-         "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + (kArtifacts / "config").string(),
+         "SDL_AUDIODRIVER=dummy",
+         "XDG_CONFIG_HOME=" + (configHome.empty() ? kArtifacts / "config" : configHome).string(),
          // The window's libraries keep some memory to the end on purpose (sanitizer builds).
          "LSAN_OPTIONS=suppressions=" +
              (path(CHESS_SOURCE_DIR) / "platform/ui/tests/lsan_suppressions.txt").string()},
@@ -76,6 +81,69 @@ TEST(MatchWindowTest, TheFirstTutorialBoardIsWonByTaps) {
     EXPECT_EQ(Count(output, "TutorialStepPasted Stage1x8"), 1u) << output;
     EXPECT_TRUE(testing::fs::exists(shot));
     EXPECT_TRUE(testing::fs::exists(won));
+}
+
+// The first tutorial board in two languages: the stage's line under the board, the rank and
+// file labels, and the Queen's marks, dots on the free places and a ring around the black King,
+// dark enough to stand out on the places under them.
+TEST(MatchWindowTest, TheTutorialBoardShowsItsStageLineLabelsAndMarks) {
+    struct Case {
+        const char* language;
+        const char* stageLine;
+    };
+    for (const Case& c :
+         {Case{"en", "A move: tap one of your pieces, then one of the places marked for it."},
+          Case{"de",
+               "Ein Zug: Tippe eine deiner Figuren an, dann eines der für sie markierten "
+               "Felder."}}) {
+        SCOPED_TRACE(c.language);
+        testing::Xvfb x;
+        ASSERT_FALSE(x.Display().empty());
+        const path config = kArtifacts / (std::string("config_") + c.language);
+        testing::fs::create_directories(config / "chess-variant");
+        std::ofstream(config / "chess-variant" / "preferences.json")
+            << "{\"language\": \"" << c.language << "\"}";
+        const path shot = kArtifacts / (std::string("match_marks_") + c.language + ".png");
+        const path log = kArtifacts / (std::string("match_marks_") + c.language + ".log");
+        const std::string script = std::string("wait-text TutorialHint ") + c.stageLine +
+                                   "\nwait-visible Place_0_0/RankLabel\n"
+                                   "wait-visible Place_0_0/FileLabel\n"
+                                   "wait 1\ntap Place_1_0\nwait-visible Ring\nwait 0.3\n"
+                                   "screenshot " +
+                                   shot.string() + "\nquit\n";
+        ASSERT_EQ(RunApp(x.Display(), {"--tutorial-stage", "0"}, script, log, config), 0)
+            << testing::ReadAll(log);
+        const testing::Picture picture = testing::LoadPicture(shot);
+        ASSERT_GT(picture.width, 0);
+        // The marks' pixels; the topmost belong to the ring around the King at the top.
+        constexpr unsigned kMark = 0x1b2f55;
+        int top = picture.height, marks = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x0 = 0; x0 < picture.width; ++x0)
+                if (testing::Near(picture.At(x0, y), kMark, 30)) {
+                    top = std::min(top, y);
+                    ++marks;
+                }
+        ASSERT_LT(top, picture.height);
+        const int place = picture.width / 8;  // a place is an eighth of the width
+        int left = picture.width, right = 0, bottom = top;
+        for (int y = top; y < top + place && y < picture.height; ++y)
+            for (int x0 = 0; x0 < picture.width; ++x0)
+                if (testing::Near(picture.At(x0, y), kMark, 30)) {
+                    left = std::min(left, x0);
+                    right = std::max(right, x0);
+                    bottom = std::max(bottom, y);
+                }
+        // A ring as wide as the place, hollow where the King is drawn.
+        EXPECT_GT(right - left, place * 3 / 4);
+        EXPECT_GT(bottom - top, place * 3 / 4);
+        EXPECT_FALSE(testing::Near(picture.At((left + right) / 2, (top + bottom) / 2), kMark, 30));
+        EXPECT_GT(marks, place * 4);  // the ring and the dots below it
+        // The ring against the place's corner, outside the circle.
+        const SDL_Color ring = picture.At((left + right) / 2, top + 1);
+        const SDL_Color corner = picture.At(left + 1, top + 1);
+        EXPECT_GE(testing::ContrastRatio(ring, corner), 3.0);
+    }
 }
 
 TEST(MatchWindowTest, AMatchAgainstTheInAppAIIsPlayedForAFewMoves) {

@@ -115,6 +115,7 @@ class FakeDevice : public SceneDevice {
     void Vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
     bool IsNetworkReachable() const override { return reachable; }
     std::string LanguagePreference() const override { return language; }
+    bool ShowKingThreatPreference() const override { return showKingThreat; }
     void SelectLanguage(size_t position) override { languages.push_back(position); }
     void LoadScene(const std::string& name) override { scenes.push_back(name); }
 
@@ -124,6 +125,7 @@ class FakeDevice : public SceneDevice {
     std::vector<int> vibrations;
     bool reachable = true;
     std::string language = "default";
+    bool showKingThreat = true;
     std::vector<size_t> languages;
     std::vector<std::string> scenes;
 };

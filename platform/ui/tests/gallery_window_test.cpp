@@ -15,11 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "testing/picture.h"
 #include "testing/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using chess::testing::LoadPicture;
+using chess::testing::Near;
+using chess::testing::Picture;
 using chess::testing::ReadAll;
 using chess::testing::Spawn;
 using chess::testing::WaitFor;
@@ -59,37 +63,6 @@ fs::path WriteScript(const std::string& name, const std::string& text) {
     return file;
 }
 
-// A picture loaded as 24-bit RGB.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    SDL_Color At(int x, int y) const {
-        const size_t i =
-            (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2], 255};
-    }
-};
-
-Picture Load(const fs::path& file) {
-    Picture p;
-    SDL_Surface* loaded = IMG_Load(file.c_str());
-    if (loaded == nullptr)
-        return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    if (s == nullptr)
-        return p;
-    p.width = s->w;
-    p.height = s->h;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row =
-            static_cast<const unsigned char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-        p.rgb.insert(p.rgb.end(), row, row + s->w * 3);
-    }
-    SDL_FreeSurface(s);
-    return p;
-}
-
 // Distinct colours (a blank or single-colour picture has one or two).
 size_t ColourCount(const Picture& p) {
     std::set<unsigned> colours;
@@ -97,12 +70,6 @@ size_t ColourCount(const Picture& p) {
         colours.insert(static_cast<unsigned>(p.rgb[i]) << 16 |
                        static_cast<unsigned>(p.rgb[i + 1]) << 8 | p.rgb[i + 2]);
     return colours.size();
-}
-
-bool Near(SDL_Color c, unsigned rgb, int tolerance = 24) {
-    return std::abs(c.r - static_cast<int>((rgb >> 16) & 0xff)) <= tolerance &&
-           std::abs(c.g - static_cast<int>((rgb >> 8) & 0xff)) <= tolerance &&
-           std::abs(c.b - static_cast<int>(rgb & 0xff)) <= tolerance;
 }
 
 // Taps the button twice, turns the toggle off, sets the slider, types into the field.
@@ -149,8 +116,8 @@ TEST(GalleryWindowTest, ScriptedGalleryInARealWindowIsDrawnAndSaved) {
     EXPECT_NE(output.find("Screenshot saved: " + first.string()), std::string::npos) << output;
     EXPECT_EQ(output.find("Image not found"), std::string::npos) << output;
 
-    const Picture settled = Load(first);
-    const Picture scripted = Load(after);
+    const Picture settled = LoadPicture(first);
+    const Picture scripted = LoadPicture(after);
     ASSERT_EQ(settled.width, 540);
     ASSERT_EQ(settled.height, 960);
     ASSERT_EQ(scripted.width, 540);
@@ -213,7 +180,7 @@ TEST(GalleryWindowTest, ResizedWindowTakesMouseAndKeyboardWhereItsControlsAre) {
     const int code = WaitFor(app, 60);
     const std::string output = ReadAll(log);
     ASSERT_EQ(code, 0) << output;
-    const Picture picture = Load(shot);
+    const Picture picture = LoadPicture(shot);
     ASSERT_EQ(picture.width, 810) << output;
     EXPECT_EQ(picture.height, 1440);
     EXPECT_TRUE(Near(picture.At(22, 1245), 0x3d6ea8));  // the button, drawn 1.5 times as large
