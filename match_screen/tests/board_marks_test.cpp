@@ -2,12 +2,6 @@
 // pieces a move would capture, in a colour that stands out on every place colour; the rank and
 // file labels at the board's edges; and the tint of the own King's place while it can be taken.
 
-// GCC 12 at -O3 takes the fixture's short string assignments for overlapping copies (a known
-// false warning of that compiler); nothing here copies overlapping memory.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -133,7 +133,8 @@ class FakeDevice : public SceneDevice {
 struct SceneFixture : ScreenFixture {
     explicit SceneFixture(bool withBackend = true) {
         gameData.mainData.tutorialStage = TutorialStage::TutorialPassed;
-        gameData.userData.displayName = "N";
+        // Moved in from a temporary: GCC 12 at -O3 warns falsely on copying the literal.
+        gameData.userData.displayName = std::string("N");
         gameData.userData.rate = 1500;
         manager.emplace(ui.Root(), ui::Vec2{540, 960}, scheduler, tweens, gameData, board,
                         SceneManager::Links{match, ai, withBackend ? &backend : nullptr, device});

@@ -2,12 +2,6 @@
 // the waiting note and its way out, the standing draw offer, the note of a move played for the
 // player, a reason line for every ending, and the final board after the end panel.
 
-// GCC 12 at -O3 takes the fixture's short string assignments for overlapping copies (a known
-// false warning of that compiler); nothing here copies overlapping memory.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
