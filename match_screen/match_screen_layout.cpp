@@ -205,6 +205,7 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     n.rateImage->size = {40, 40};
     n.rateImage->SetImage("pieces/King_frame", ui::palette::kGold);
     n.rateUpdate = &ui::AddLabel(rateRow, "RateUpdate", "", {220, 44}, 28, true);
+    n.rateUpdate->text->align = ui::HAlign::Left;  // beside its icon
     n.rateUpdate->color = kText;
     const float noteWidth = endWidth - 40;
     n.gameEndKing = &AddNote(end, "GameEndKing", "Match_GameEndKing", noteWidth);
