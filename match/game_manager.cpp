@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "match/player.h"
+#include "match/server_ai.h"
 #include "platform/log/log.h"
 
 namespace chess {
@@ -86,6 +87,12 @@ void GameManager::OnNewPlayerConnected() {
         return;
     }
     if (first.vsAI) {
+        // Where the server plays the AI, it also builds the AI's squad and weighs both.
+        if (serverAI_) {
+            first.AIsquad = serverAI_->Squad(first.stock);
+            first.AIsquadPower = serverAI_->SquadPower(first.AIsquad);
+            first.squadPower = serverAI_->SquadPower(first.squad);
+        }
         if (first.squadPower < first.AIsquadPower) {
             first.gameColor = GameColor::White;
             AIColor_ = GameColor::Black;
@@ -180,6 +187,7 @@ void GameManager::StartBoard(const std::vector<PieceType>& white,
         log::Debug("Error: the server's board could not be set up");
     }
     turnStartedAt_ = scheduler_.Now();
+    StartServerAI();
     host_.BothPlayersConnected(white, black, rows, columns);
 }
 
@@ -195,12 +203,18 @@ void GameManager::CheckAIForMove() {
     const std::vector<MatchPlayer*> players = host_.Players();
     if (players.empty() || players[0]->gameColor == turnColor_)
         return;
+    if (serverAI_)
+        return AskServerAIForMove();
     host_.DoAIMoveLikeHuman();
 }
 
 void GameManager::MakeServerMove(net::ConnectionId sender, const BoardMove& move) {
     if (auto reason = CheckMove(sender, move))
         return Refuse("MakeServerMove", sender, *reason);
+    ApplyMove(move);
+}
+
+void GameManager::ApplyMove(const BoardMove& move) {
     const MoveResult result = board_.MakeMove(move);
     if (result.lostColor != GameColor::Neither && boardLostColor_ == GameColor::Neither)
         boardLostColor_ = result.lostColor;

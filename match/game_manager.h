@@ -21,14 +21,18 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_match.h"
 #include "board/board.h"
 #include "data/game_data.h"
 #include "match/game_manager_host.h"
 #include "match/match_backend.h"
+#include "platform/random/random.h"
 #include "platform/rating/glicko2.h"
 #include "platform/schedule/scheduler.h"
 
 namespace chess {
+
+class ServerAI;
 
 class GameManager {
   public:
@@ -86,6 +90,12 @@ class GameManager {
     // The side whose King fell without successor on that board first, or Neither.
     GameColor BoardLostColor() const { return boardLostColor_; }
 
+    // ---- A match server plays the AI's side itself: `ai` builds the AI's squad and searches
+    // its moves on the server's board, and a client's move for the AI's side is refused.
+    // Without it the player's client runs the AI, as inside the app.
+    void PlayAIOnServer(ServerAI& ai) { serverAI_ = &ai; }
+    bool IsAIPlayedHere() const { return serverAI_ != nullptr; }
+
     // ---- The match as the referee keeps it (whole seconds for the clocks)
     GameColor turnColor() const { return turnColor_; }
     bool vsAI() const { return vsAI_; }
@@ -113,6 +123,34 @@ class GameManager {
     void SetRateLimit(int limit) { rateLimit_ = limit; }
 
   private:
+    // The match as the server's AI sees it: its side is AIColor, the player's the other.
+    class ServerAIMatch final : public AIMatch {
+      public:
+        explicit ServerAIMatch(GameManager& manager) : manager_(manager) {}
+        GameColor turnColor() const override { return manager_.turnColor_; }
+        // The referee alone turns the side to move.
+        void SetTurnColor(GameColor) override {}
+        GameColor playerGameColor() const override;
+        bool isGameEnded() const override { return manager_.isGameEnded_; }
+        int opponentReserveTimeForAI() const override;
+        void ShowDrawOffer() override { manager_.OfferDrawFromAI(); }
+        void MakeServerMove(const BoardMove& move) override { manager_.MakeAIMove(move); }
+
+      private:
+        GameManager& manager_;
+    };
+
+    // ---- The server's AI (game_manager_server_ai.cpp)
+    void StartServerAI();
+    void AskServerAIForMove();
+    void MakeAIMove(const BoardMove& move);
+    void OfferDrawFromAI();
+    // A draw offer of the player: the AI takes it (the game ends a few seconds later, as the
+    // app's answer comes) or lets it pass. True when the AI handled it.
+    bool AnswerDrawOfferWithServerAI();
+
+    // The move on the server's board, then its relay.
+    void ApplyMove(const BoardMove& move);
     // One second of the clock routine (TimeManagement); false once the game has ended.
     bool TimeManagementTick();
     void StartTimeManagement();
@@ -171,6 +209,12 @@ class GameManager {
     std::set<net::ConnectionId> drawOffers_;         // who offered a draw still open
     std::set<net::ConnectionId> boardRequestedBy_;
     double turnStartedAt_ = 0;  // scheduler time when the current side began to move
+
+    ServerAI* serverAI_ = nullptr;
+    ServerAIMatch aiMatch_{*this};
+    int aiAskedAtMove_ = -1;        // moveNumber of the AI's turn the server's AI is playing
+    bool isAIDrawOffered_ = false;  // the server's AI offered a draw still open
+    Random rnd_{TickSeed16()};      // the pause before the AI's answer to a draw offer
 
     RoutineGroup routines_;  // the clock and both timers
     RoutineHandle timeManagement_;

@@ -3,23 +3,27 @@
 //
 //   StartBoardGenerating  from a player of the match whose colour is fixed; once per player.
 //   CheckAIForMoveRpc     from a player of the match.
-//   MakeServerMove        from the player whose side is to move (against the AI the one
-//                         player sends both sides' moves, the random move included), with a
-//                         randomParameter of 0..99, legal for the side to move on the server's
-//                         board. After the end: from a player, legal for its own side (against
-//                         the AI for either side); relayed, but nothing is stored.
-//   AdjustTimeAfterPause  only in a match against the AI, from its player, for the player's
-//                         own side, during the AI's turn; at most the seconds that turn has
-//                         really lasted are moved.
+//   MakeServerMove        from the player whose side is to move (against the AI run by the
+//                         player's client the one player sends both sides' moves, the random
+//                         move included; against the AI this server plays, only the player's
+//                         own), with a randomParameter of 0..99, legal for the side to move on
+//                         the server's board. After the end: from a player, legal for its own
+//                         side (against the client's AI for either side); relayed, but nothing
+//                         is stored.
+//   AdjustTimeAfterPause  only in a match against the AI that the player's client runs, from
+//                         its player, for the player's own side, during the AI's turn; at most
+//                         the seconds that turn has really lasted are moved.
 //   OfferDrawServer, MakeDefaultDrawStatusServer
 //                         from a player of the match.
 //   GameEnd               from a player of the match; KingIsDefeated only for the side whose
 //                         King fell without successor on the server's board; Resign only for
 //                         the sender's own side; Draw (losing side Neither) only after the
-//                         other player offered one, against the AI from its player, or when
-//                         the server's board holds only two pieces; Disconnect never (only the
-//                         server's clock and lost connections end a game so).
+//                         other player offered one, against the client's AI from its player,
+//                         against this server's AI when it offered one still open or agrees
+//                         now, or when the server's board holds only two pieces; Disconnect never
+//                         (only the server's clock and lost connections end a game so).
 #include "match/game_manager.h"
+#include "match/server_ai.h"
 #include "platform/log/log.h"
 
 namespace chess {
@@ -57,9 +61,12 @@ std::optional<std::string> GameManager::CheckMove(net::ConnectionId sender, cons
     const GameColor pieceColor =
         start && start->piece ? start->piece->gameColor : GameColor::Neither;
     GameColor mover = turnColor_;
+    const bool isAIHere = vsAI_ && serverAI_;
     if (isGameEnded_) {
-        mover = vsAI_ ? pieceColor : player->gameColor;
+        mover = vsAI_ && !isAIHere ? pieceColor : player->gameColor;
     } else {
+        if (isAIHere && player->gameColor != turnColor_)
+            return "the AI's side is played by the server";
         if (!vsAI_ && player->gameColor != turnColor_)
             return "not the side to move";
         if (pieceColor != GameColor::Neither && pieceColor != turnColor_)
@@ -87,7 +94,14 @@ std::optional<std::string> GameManager::CheckGameEnd(net::ConnectionId sender, G
         case GameEndReason::Draw:
             if (looseColor != GameColor::Neither)
                 return "a draw has no losing side";
-            if (vsAI_ || PiecesOnBoard() == 2)
+            if (PiecesOnBoard() == 2)
+                return std::nullopt;
+            if (vsAI_ && serverAI_) {
+                if (isAIDrawOffered_ || serverAI_->IsAgreeWithDraw())
+                    return std::nullopt;
+                return "the AI has neither offered nor agreed to a draw";
+            }
+            if (vsAI_)
                 return std::nullopt;
             for (net::ConnectionId offerer : drawOffers_)
                 if (offerer != sender)
@@ -103,6 +117,8 @@ std::optional<std::string> GameManager::CheckAdjustTime(net::ConnectionId sender
                                                         GameColor playerColor) {
     if (!vsAI_)
         return "only in a match against the AI";
+    if (serverAI_)
+        return "the AI's side is played by the server";
     const MatchPlayer* player = FindSender(sender);
     if (!player)
         return "not a player of this match";

@@ -32,6 +32,8 @@ void LogError(const BackendError& error) {
 void GameManager::OfferDrawServer(net::ConnectionId sender) {
     if (!FindSender(sender))
         return Refuse("OfferDrawServer", sender, "not a player of this match");
+    if (AnswerDrawOfferWithServerAI())
+        return;
     drawOffers_.insert(sender);
     host_.OfferDrawObserver();
 }
@@ -40,6 +42,7 @@ void GameManager::MakeDefaultDrawStatusServer(net::ConnectionId sender) {
     if (!FindSender(sender))
         return Refuse("MakeDefaultDrawStatusServer", sender, "not a player of this match");
     drawOffers_.clear();  // every client's draw status goes back to its default
+    isAIDrawOffered_ = false;
     host_.MakeDefaultDrawStatusObserver();
 }
 

@@ -14,6 +14,7 @@ MatchServerScene::MatchServerScene(GameData& gameData, Scheduler& scheduler,
                                  gameData.newPlayerSquad, gameData.newPlayerStock},
                  &gameData),
       host_(endpoints_, Player::Link(network), [this] { quit_ = true; }),
+      ai_(gameData, scheduler, ClockSeed(), settings.aiThinkingPause),
       manager_(gameData, scheduler, host_, backend, settings.mainTime, settings.reserveTime),
       gate_(scheduler, network, settings.gate,
             [this] { return MatchClosedReason(manager_.isGameEnded(), host_.Players()); }),
@@ -27,6 +28,7 @@ MatchServerScene::MatchServerScene(GameData& gameData, Scheduler& scheduler,
                {},
                &gate_} {
     host_.Attach(manager_);
+    manager_.PlayAIOnServer(ai_);
     Player::InstallFactory(players_);
     connected_ =
         Player::OnNewPlayerConnected().Subscribe([this] { manager_.OnNewPlayerConnected(); });

@@ -1,9 +1,10 @@
 #pragma once
 // The scene "GamePlay" of a headless match server, without a window: the scene's networked
 // objects, the referee (GameManager) on them, one Player per connection, the admission of
-// players (by the backend's word on a hosted server) and the gate that keeps the server to
-// its one match. The network layer, the scheduler and the backend belong to the program;
-// the scene stops the layer's server part when it goes, so the player objects stop first.
+// players (by the backend's word on a hosted server), the gate that keeps the server to its
+// one match, and the AI, whose side the server plays itself in a match against the AI. The network
+// layer, the scheduler and the backend belong to the program; the scene stops the layer's server
+// part when it goes, so the player objects stop first.
 
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "match/match_backend.h"
 #include "match/player.h"
 #include "match/player_admission.h"
+#include "match/server_ai.h"
 #include "platform/net/network_layer.h"
 #include "platform/schedule/scheduler.h"
 
@@ -22,6 +24,7 @@ namespace chess {
 struct MatchServerSceneSettings {
     int mainTime = 10;
     int reserveTime = 60;
+    bool aiThinkingPause = true;
     GateSettings gate;
 };
 
@@ -35,6 +38,7 @@ class MatchServerScene {
     MatchServerScene& operator=(const MatchServerScene&) = delete;
 
     GameManager& Manager() { return manager_; }
+    ServerAI& AI() { return ai_; }
     ConnectionGate& Gate() { return gate_; }
     // The players who count for the match, in listing order.
     std::vector<MatchPlayer*> Players() { return host_.Players(); }
@@ -47,6 +51,7 @@ class MatchServerScene {
     PlayerAdmission admission_;
     bool quit_ = false;
     GameManagerNetwork host_;
+    ServerAI ai_;
     GameManager manager_;
     ConnectionGate gate_;
     PlayerScene players_;

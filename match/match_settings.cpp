@@ -41,6 +41,12 @@ std::string Apply(MatchSettings& s, const std::string& name, const std::string& 
         return ParseSeconds(value, s.announceSeconds)
                    ? ""
                    : "announce-seconds must be whole seconds, 1..86400";
+    if (name == "ai-thinking-pause") {
+        if (value != "0" && value != "1")
+            return "ai-thinking-pause must be 0 or 1";
+        s.aiThinkingPause = value == "1";
+        return "";
+    }
     if (name == "backend-url") {
         s.backendUrl = value;
         return "";
@@ -56,8 +62,9 @@ std::string Apply(MatchSettings& s, const std::string& name, const std::string& 
     return "unknown setting " + name;
 }
 
-constexpr const char* kNames[] = {"main-time",   "reserve-time", "announce-seconds",
-                                  "backend-url", "title-id",     "secret-key"};
+constexpr const char* kNames[] = {"main-time",         "reserve-time", "announce-seconds",
+                                  "ai-thinking-pause", "backend-url",  "title-id",
+                                  "secret-key"};
 
 std::string EnvironmentName(const std::string& name) {
     std::string env = "CHESS_MATCH_";

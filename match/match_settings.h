@@ -16,6 +16,9 @@ struct MatchSettings {
     // A connection that has not announced its player this long after it was accepted is
     // dropped.
     int announceSeconds = 5;
+    // The AI whose side the server plays thinks like a person (a pause of a few seconds
+    // before each move); 0 for load tests, where it answers as soon as it has searched.
+    bool aiThinkingPause = true;
     std::string backendUrl;
     std::string titleId;
     std::string secretKey;

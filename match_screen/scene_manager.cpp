@@ -106,6 +106,10 @@ bool SceneManager::IsTutorialPassed() const {
     return gameData_.mainData.tutorialStage == TutorialStage::TutorialPassed;
 }
 
+bool SceneManager::IsAIInThisApp() const {
+    return vsAI && gameData_.gamePlayParameters.multiplayerMode != MultiplayerMode::GlobalvsAI;
+}
+
 int SceneManager::PieceValue(PieceType kind) const {
     const PieceTypeParameters* parameters =
         gameData_.allPieceTypeParameters.piecesParameters.get(kind);

@@ -141,6 +141,9 @@ class SceneManager : public BoardMatchLink {
 
   private:
     bool IsTutorialPassed() const;
+    // Against the AI inside the app, this app searches the AI's moves; against the AI on a
+    // match server (GlobalvsAI) the server plays them and this app only plays its own.
+    bool IsAIInThisApp() const;
     int PieceValue(PieceType kind) const;
     void ShowEndPanel();
     void SaveTutorialStep();

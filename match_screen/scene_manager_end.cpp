@@ -18,8 +18,9 @@ void SceneManager::OfferDraw() {
     drawStatus = DrawStatus::Initiator;
     nodes_.buttonOfferDraw->active = false;
     nodes_.drawSent->active = true;  // where the entry was: the offer stands
-    // 2. An AI that agrees ends the game as a draw after a human-like pause.
-    if (vsAI && links_.ai.IsAgreeWithDraw()) {
+    // 2. An AI of this app that agrees ends the game as a draw after a human-like pause (the
+    // AI on a match server answers the offer there).
+    if (IsAIInThisApp() && links_.ai.IsAgreeWithDraw()) {
         const int wait = rnd_.Range(2, 5);
         routines_.Add(scheduler_.After(wait, [this] {
             links_.match.GameEnd(GameColor::Neither, GameEndReason::Draw, WhitePositionValue());

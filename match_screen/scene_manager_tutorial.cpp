@@ -127,7 +127,7 @@ void SceneManager::OnApplicationFocus(bool focus) {
     }
     StartConnectionCheck();
     links_.ai.SetCanContinue(true);
-    if (vsAI && myColor != links_.match.turnColor()) {
+    if (IsAIInThisApp() && myColor != links_.match.turnColor()) {
         if (IsTutorialPassed()) {
             routines_.Add(scheduler_.After(kAdjustTimeDelaySeconds, [this] {
                 const int timeLag = static_cast<int>(scheduler_.Now() - pauseMoment);

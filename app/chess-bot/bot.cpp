@@ -61,9 +61,9 @@ int RunBot(const BotOptions& options) {
     std::optional<AI> ownAI;
     if (options.playAI)
         ownAI.emplace(gameData, scheduler, tasks, options.seed + 1);
+    // Against the AI (GlobalvsAI) the match server plays the AI's side: the bot plays only its
+    // own, and its AI serves only the announcement's AI squad.
     MatchClientOptions clientOptions;
-    clientOptions.vsAI = options.mode == MultiplayerMode::GlobalvsAI;
-    clientOptions.ai = &ai;
     clientOptions.seed = options.seed;
     clientOptions.cheat = options.cheat;
     clientOptions.isStopMoving = options.isStopMoving;

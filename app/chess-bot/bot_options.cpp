@@ -14,6 +14,7 @@ const char* const kUsage =
     "A client without a window: connects to a match server, announces its player (name,\n"
     "rating, squad; the game's default squad unless given), plays its moves and prints one\n"
     "line per event (\"move COLOR SR SC TR TC RANDOM\" for every move of either side).\n"
+    "With --mode GlobalvsAI the match server plays the AI's side; the bot plays its own.\n"
     "Its last line at the end of a game is \"result LOSECOLOR REASON\" (exit status 0); a\n"
     "connection that fails or stops first, or a game longer than S seconds (default 900),\n"
     "ends it with status 1.\n"

@@ -24,7 +24,14 @@ const char* const kUsage =
     "King, 8 pieces, power + 80 within maxSquadPower). With the backend, the server reads\n"
     "the pieces and other-parameters tables from it before it reports ready and takes the\n"
     "piece values, maxSquadPower and rateLimit from them. Identical lines about dropped\n"
-    "messages are written three times per 10 s, then counted in one \"Repeated\" line.\n";
+    "messages are written three times per 10 s, then counted in one \"Repeated\" line.\n"
+    "\n"
+    "Against the AI (GlobalvsAI) the server plays the AI's side itself: it builds the AI's\n"
+    "squad from the player's stock, searches its moves on its own board with the thinking\n"
+    "pause of the app (ai-thinking-pause = 0, CHESS_MATCH_AI_THINKING_PAUSE=0, turns the\n"
+    "pause off for load tests) and answers draw offers for it; a client's move for the AI's\n"
+    "side, a time correction for it, or a draw the AI neither offered nor agrees to is\n"
+    "refused (\"Refused GameManager.CALL from connection N: REASON\").\n";
 
 namespace {
 

@@ -66,6 +66,7 @@ int RunServer(const Options& options) {
     MatchServerSceneSettings sceneSettings;
     sceneSettings.mainTime = settings.settings.mainTime;
     sceneSettings.reserveTime = settings.settings.reserveTime;
+    sceneSettings.aiThinkingPause = settings.settings.aiThinkingPause;
     sceneSettings.gate.announceSeconds = settings.settings.announceSeconds;
     MatchServerScene scene(gameData, scheduler, network, store.get(), sceneSettings);
 

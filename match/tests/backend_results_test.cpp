@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include "data/progress_text.h"
 #include "match/backend_match_store.h"
 #include "match/player_admission.h"
-#include "data/progress_text.h"
 #include "match/tests/match_fakes.h"
 #include "platform/backend/http_worker.h"
 #include "platform/backend/tests/backend_process.h"

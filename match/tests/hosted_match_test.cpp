@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "match/player_admission.h"
 #include "data/progress_text.h"
+#include "match/player_admission.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/http_worker.h"
 #include "platform/schedule/clock.h"

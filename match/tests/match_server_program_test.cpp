@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 #include "match/wire/remote_calls.h"
 #include "platform/net/tests/net_test_support.h"
 #include "testing/process.h"
@@ -57,8 +61,15 @@ TEST(MatchServerProgram, TwoBotsPlayAGameToItsResult) {
     EXPECT_EQ(server.Wait(), 0);
 }
 
+// The server plays the AI's side (here without its thinking pause): the bot sends only its
+// own moves and sees the AI's.
 TEST(MatchServerProgram, ABotPlaysTheAIOnAnAllocatedServer) {
-    Program server("chess-match-server", {"--port", "0", "--address", "127.0.0.1", "--offline"});
+    const std::string settings =
+        (std::filesystem::temp_directory_path() / "chess-match-no-pause.conf").string();
+    std::ofstream(settings) << "ai-thinking-pause = 0\n";
+    Program server("chess-match-server",
+                   {"--port", "0", "--address", "127.0.0.1", "--offline", "--settings", settings},
+                   true);
     const uint16_t port = WaitForListening(server);
     ASSERT_NE(port, 0);
     Program bot("chess-bot",
@@ -67,8 +78,16 @@ TEST(MatchServerProgram, ABotPlaysTheAIOnAnAllocatedServer) {
     EXPECT_EQ(bot.Wait(), 0);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().starts_with("result ")) << lines.back();
+    std::set<std::string> movers;
+    for (const std::string& line : lines)
+        if (line.starts_with("move "))
+            movers.insert(line.substr(5, line.find(' ', 5) - 5));
+    EXPECT_EQ(movers, (std::set<std::string>{"White", "Black"}));
     server.Signal(SIGTERM);
+    const std::vector<std::string> serverLines = server.RestOfOutput();
     EXPECT_EQ(server.Wait(), 0);
+    for (const std::string& line : serverLines)
+        EXPECT_FALSE(line.starts_with("Refused GameManager.")) << line;
 }
 
 // A bot whose server is not there ends with an error status.

@@ -21,6 +21,7 @@ TEST(MatchSettings, DefaultsRunOnOneMachine) {
     EXPECT_EQ(load.settings.mainTime, 10);
     EXPECT_EQ(load.settings.reserveTime, 60);
     EXPECT_EQ(load.settings.announceSeconds, 5);
+    EXPECT_TRUE(load.settings.aiThinkingPause);
     EXPECT_EQ(load.settings.secretKey.size(), 50u);
     EXPECT_FALSE(load.settings.backendUrl.empty());
 }
@@ -29,14 +30,17 @@ TEST(MatchSettings, TheEnvironmentOverridesTheFile) {
     const std::string path = WriteFile("match-settings-test.conf",
                                        "# clocks\nmain-time = 3\nreserve-time=4\n"
                                        "secret-key = FILEKEY\n");
-    const MatchSettingsLoad load = LoadMatchSettings(path, {{"CHESS_MATCH_RESERVE_TIME", "5"},
-                                                            {"CHESS_MATCH_SECRET_KEY", "ENVKEY"},
-                                                            {"CHESS_MATCH_ANNOUNCE_SECONDS", "2"}});
+    const MatchSettingsLoad load =
+        LoadMatchSettings(path, {{"CHESS_MATCH_RESERVE_TIME", "5"},
+                                 {"CHESS_MATCH_SECRET_KEY", "ENVKEY"},
+                                 {"CHESS_MATCH_ANNOUNCE_SECONDS", "2"},
+                                 {"CHESS_MATCH_AI_THINKING_PAUSE", "0"}});
     EXPECT_TRUE(load.error.empty()) << load.error;
     EXPECT_EQ(load.settings.mainTime, 3);
     EXPECT_EQ(load.settings.reserveTime, 5);
     EXPECT_EQ(load.settings.secretKey, "ENVKEY");
     EXPECT_EQ(load.settings.announceSeconds, 2);
+    EXPECT_FALSE(load.settings.aiThinkingPause);
 }
 
 TEST(MatchSettings, BadValuesAreNamedButSecretsAreNotEchoed) {

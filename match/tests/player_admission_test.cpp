@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ai/squad.h"
+#include "data/progress_text.h"
 #include "match/player.h"
 #include "match/player_admission.h"
-#include "data/progress_text.h"
 #include "match/tests/match_fakes.h"
 #include "platform/log/log.h"
 

@@ -293,6 +293,18 @@ TEST(SceneManagerTest, AnAgreeingAIEndsTheGameAsADrawAfterAPause) {
     }
 }
 
+TEST(SceneManagerTest, AgainstTheAIOnAMatchServerTheOfferGoesToTheServer) {
+    SceneFixture f;
+    f.gameData.gamePlayParameters.multiplayerMode = MultiplayerMode::GlobalvsAI;
+    f.match.isVsAI = true;
+    f.ai.agrees = true;  // this app's AI plays no part there
+    f.Load(KingsAndPieces());
+    f.manager->OfferDraw();
+    f.Advance(5);
+    EXPECT_TRUE(f.match.gameEnds.empty());
+    EXPECT_EQ(f.match.drawOffers, 1);
+}
+
 TEST(SceneManagerTest, ResigningAsksForTheOwnSidesLoss) {
     SceneFixture f;
     f.Load(KingsAndPieces(), GameColor::Black);

@@ -206,6 +206,21 @@ TEST(SceneTutorialTest, FocusChangesAreIgnoredWhenTheyMustBe) {
     }
 }
 
+TEST(SceneTutorialTest, AgainstTheAIOnAMatchServerTheAppNeitherSearchesNorCorrectsTheTime) {
+    SceneFixture f;
+    f.gameData.gamePlayParameters.multiplayerMode = MultiplayerMode::GlobalvsAI;
+    f.match.isVsAI = true;
+    f.Load(testing::Sparse({{0, 4, "W6"}, {7, 4, "B6"}}));
+    f.Settle();
+    f.match.turn = GameColor::Black;  // the server's AI is to move
+    f.manager->OnApplicationFocus(false);
+    f.Advance(30);
+    f.manager->OnApplicationFocus(true);
+    f.Advance(2);
+    EXPECT_TRUE(f.ai.searches.empty());
+    EXPECT_TRUE(f.match.lags.empty());
+}
+
 TEST(SceneTutorialTest, AMissingOpponentIsNotedAfterFifteenSeconds) {
     struct Case {
         int players;

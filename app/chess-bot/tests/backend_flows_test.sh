@@ -16,8 +16,10 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }
 
-# The allocated servers log beside the test's other files.
-printf '#!/bin/sh\nexec "%s" "$@" >"%s/server-$$.log" 2>&1\n' "$server" "$work" >"$work/server.sh"
+# The allocated servers log beside the test's other files; their AI answers without its
+# thinking pause, so a game against it ends soon.
+printf '#!/bin/sh\nexport CHESS_MATCH_AI_THINKING_PAUSE=0\nexec "%s" "$@" >"%s/server-$$.log" 2>&1\n' \
+  "$server" "$work" >"$work/server.sh"
 chmod +x "$work/server.sh"
 "$backend" --listen 127.0.0.1:0 --db "sqlite:$work/db.sqlite" --balance-dir "$work/balance" \
   --match-server-builds "default=$work/server.sh" --match-server-pool 1 \
@@ -56,6 +58,12 @@ grep -q '^status: Matched' "$work/Lonely.log" && fail "Lonely was matched"
 grep -q '^Matchmaking ticket cancelled.' "$work/Lonely.log" || fail "Lonely's ticket was not cancelled"
 grep -q 'vs Global AI' "$work/Lonely.log" || fail "Lonely did not play the AI"
 grep -q '^result ' "$work/Lonely.log" || fail "Lonely has no result"
+# The server played the AI's side: both sides moved and no move of the bot was refused.
+grep -q '^move White ' "$work/Lonely.log" && grep -q '^move Black ' "$work/Lonely.log" ||
+  fail "Lonely's game did not have moves of both sides"
+if grep -q 'Refused GameManager.MakeServerMove' "$work"/server-*.log; then
+  fail "a server refused a bot's move"
+fi
 
 # 3. A friend invitation through a lobby, from both sides.
 run_bot Inviter inviter --invite "O'Friend" --lobby-interval 2 --wait 40 & a=$!
