@@ -5,7 +5,8 @@
 namespace chess {
 
 std::optional<std::string> MatchClosedReason(bool isGameEnded,
-                                             const std::vector<MatchPlayer*>& counted) {
+                                             const std::vector<MatchPlayer*>& counted,
+                                             const MatchPlayer* candidate) {
     if (isGameEnded)
         return "the match has ended";
     if (counted.size() >= 2)
@@ -13,6 +14,10 @@ std::optional<std::string> MatchClosedReason(bool isGameEnded,
     if (counted.size() == 1 &&
         (counted[0]->vsAI || counted[0]->tutorialStage != TutorialStage::TutorialPassed))
         return "the match has its player";
+    if (candidate && candidate->gameEndPlayerInfo.backendID)
+        for (const MatchPlayer* player : counted)
+            if (player->gameEndPlayerInfo.backendID == candidate->gameEndPlayerInfo.backendID)
+                return "the account plays in this match already";
     return std::nullopt;
 }
 
@@ -35,7 +40,7 @@ ConnectionGate::ConnectionGate(Scheduler& scheduler, net::NetworkLayer& network,
 void ConnectionGate::OnAccepted(net::ConnectionId connection) {
     if (connection == net::kLocalConnection)
         return;
-    if (const auto reason = closedReason_())
+    if (const auto reason = closedReason_(nullptr))
         return Drop(connection, *reason);
     // The oldest silent connection makes room for the new one.
     if (silent_.size() >= settings_.maxSilent && !silent_.empty()) {
@@ -52,7 +57,7 @@ bool ConnectionGate::OnAnnounced(net::ConnectionId connection) {
         it->second.Stop();
         silent_.erase(it);
     }
-    if (const auto reason = closedReason_()) {
+    if (const auto reason = closedReason_(nullptr)) {
         Drop(connection, *reason);
         return false;
     }
@@ -63,9 +68,9 @@ void ConnectionGate::OnRefused(net::ConnectionId connection, const std::string& 
     Drop(connection, reason);
 }
 
-bool ConnectionGate::MayCount(net::ConnectionId connection) {
-    if (const auto reason = closedReason_()) {
-        Drop(connection, *reason);
+bool ConnectionGate::MayCount(const MatchPlayer& player) {
+    if (const auto reason = closedReason_(&player)) {
+        Drop(player.connection, *reason);
         return false;
     }
     return true;

@@ -31,8 +31,9 @@ struct GateSettings {
 
 class ConnectionGate {
   public:
-    // Why the match takes no new player now, or nothing while it does.
-    using ClosedReason = std::function<std::optional<std::string>()>;
+    // Why the match takes no new player now, or nothing while it does; with a player about to
+    // count, also why it may not be that one.
+    using ClosedReason = std::function<std::optional<std::string>(const MatchPlayer* candidate)>;
 
     ConnectionGate(Scheduler& scheduler, net::NetworkLayer& network, GateSettings settings,
                    ClosedReason closedReason);
@@ -44,9 +45,9 @@ class ConnectionGate {
     bool OnAnnounced(net::ConnectionId connection);
     // The player of `connection` was refused: the connection goes.
     void OnRefused(net::ConnectionId connection, const std::string& reason);
-    // The player of `connection` is about to count for the match: false (and the connection
-    // goes) when the match closed while it was being admitted.
-    bool MayCount(net::ConnectionId connection);
+    // `player` is about to count for the match: false (and its connection goes) when the match
+    // closed while it was being admitted, or its account plays in the match already.
+    bool MayCount(const MatchPlayer& player);
 
     // The connections accepted and not yet announced, oldest first.
     std::vector<net::ConnectionId> Silent() const;
@@ -66,8 +67,10 @@ class ConnectionGate {
 };
 
 // The match server's rule: a match takes no new player once it has ended, or once it has its
-// players (two people, or the one player of a match against the AI or of a tutorial board).
+// players (two people, or the one player of a match against the AI or of a tutorial board),
+// and no second player of one account.
 std::optional<std::string> MatchClosedReason(bool isGameEnded,
-                                             const std::vector<MatchPlayer*>& counted);
+                                             const std::vector<MatchPlayer*>& counted,
+                                             const MatchPlayer* candidate);
 
 }  // namespace chess

@@ -17,7 +17,9 @@ MatchServerScene::MatchServerScene(GameData& gameData, Scheduler& scheduler,
       ai_(gameData, scheduler, ClockSeed(), settings.aiThinkingPause),
       manager_(gameData, scheduler, host_, backend, settings.mainTime, settings.reserveTime),
       gate_(scheduler, network, settings.gate,
-            [this] { return MatchClosedReason(manager_.isGameEnded(), host_.Players()); }),
+            [this](const MatchPlayer* candidate) {
+                return MatchClosedReason(manager_.isGameEnded(), host_.Players(), candidate);
+            }),
       players_{gameData,
                scheduler,
                network,

@@ -174,7 +174,7 @@ void Player::InitializeOnServer(const net::CallContext& context,
                 scene_.gate->OnRefused(data_.connection, "the player was refused");
             return;
         }
-        if (scene_.gate && !scene_.gate->MayCount(data_.connection))
+        if (scene_.gate && !scene_.gate->MayCount(*admitted))
             return;
         data_ = std::move(*admitted);
         admitted_ = true;

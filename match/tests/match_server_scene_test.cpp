@@ -199,5 +199,17 @@ TEST_F(HostedSceneTest, AMemberWhoseSquadIsNotTheStoredOneIsDropped) {
     EXPECT_EQ(Counted(), 0u);
 }
 
+TEST_F(HostedSceneTest, OneAccountCannotTakeBothPlacesOfTheMatch) {
+    backend.members["S-1/A"] = backend.members["S-1/B"] = true;
+    App& first = Connect("A");
+    ASSERT_TRUE(Pump([&] { return Counted() == 1; }));
+    App& again = Connect("A");
+    ASSERT_TRUE(Pump([&] { return Gone(again); }));
+    EXPECT_TRUE(logs.Contains("Connection 2 dropped: the account plays in this match already"));
+    Connect("B");
+    ASSERT_TRUE(Pump([&] { return Counted() == 2; }));
+    EXPECT_TRUE(Connected(first));
+}
+
 }  // namespace
 }  // namespace chess::test
