@@ -25,7 +25,7 @@ AI::AI(GameData& gameData, Scheduler& scheduler, TaskPool& tasks, uint64_t seed,
       tasks_(tasks),
       now_(now ? std::move(now) : SystemNow),
       self_(std::make_shared<AI*>(this)) {
-    standartStock = gameData.aiStandardStock;
+    standartStock_ = gameData.aiStandardStock;
 }
 
 AI::~AI() {
@@ -44,7 +44,7 @@ void AI::Initialize(Board& board, AIMatch& match) {
     moveNumber = 0;
     board_ = &board;
     match_ = &match;
-    myGameColor = match.playerGameColor() == GameColor::White ? GameColor::Black : GameColor::White;
+    myGameColor_ = match.playerGameColor() == GameColor::White ? GameColor::Black : GameColor::White;
     isCanContinue = true;
     isTest = gameData_.userData.isTest;
 }
@@ -54,9 +54,9 @@ std::string AI::AIName() {
 }
 
 std::vector<PieceType> AI::AISquad(const std::vector<PieceType>& stock) {
-    if (isCustomSquad)
-        return customSquad;
-    const AISquadInputs inputs{gameData_.allPieceTypeParameters, standartStock, piecesNotForAI,
+    if (isCustomSquad_)
+        return customSquad_;
+    const AISquadInputs inputs{gameData_.allPieceTypeParameters, standartStock_, piecesNotForAI,
                                TickSeed16};
     return BuildAISquad(inputs, stock, rnd).squad;
 }
@@ -78,7 +78,7 @@ int AI::AIRate() {
 int AI::ChoosenDepth() {
     if (AIrate >= rateLimit)
         return maxDepth;
-    const GameColor side = match_ ? match_->turnColor() : myGameColor;
+    const GameColor side = match_ ? match_->turnColor() : myGameColor_;
     const int queen = PieceValue(gameData_.allPieceTypeParameters, PieceType::Queen);
     return ChooseDepth(AIrate, rateLimit, DepthBand{minDepth, maxDepth}, PositionValue(side), queen,
                        rnd);

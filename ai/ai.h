@@ -89,27 +89,35 @@ class AI {
     // True from the start of a search until its result is back on the main thread.
     bool IsSearching() const { return runningSearches_ > 0; }
 
-    // ---- State (read by the match screen and the tests)
+    // The side the AI plays, the stock its squads come from, and the pause before the move
+    // of the search running now (in seconds).
+    GameColor myGameColor() const { return myGameColor_; }
+    const PiecesAmount& standartStock() const { return standartStock_; }
+    int waitingTimeMainThread() const { return waitingTimeMainThread_; }
+
+    // ---- State the match screen and the tests set (and read)
     bool isCanContinue = false;  // false while the app is in the background
     int minDepth = 0;
     int maxDepth = 1;
-    bool isCustomSquad = false;
-    std::vector<PieceType> customSquad;
     std::vector<PieceType> piecesNotForAI{PieceType::Neither};
-    PiecesAmount standartStock;
     bool isTest = false;
     int moveNumber = 0;
-    int positionEvaluated = 0;
     int AIrate = 0;
     Random rnd;
     DateTime lastDrawOffer = DateTime::Min();
-    int waitingTimeMainThread = 0;
-    bool isTutorialStageMainThread = false;
     int rateLimit = 0;
-    GameColor myGameColor = GameColor::White;
     std::map<int32_t, int32_t> moveScores;
 
   private:
+    // The AI's own state.
+    bool isCustomSquad_ = false;
+    std::vector<PieceType> customSquad_;
+    PiecesAmount standartStock_;
+    int positionEvaluated_ = 0;
+    int waitingTimeMainThread_ = 0;
+    bool isTutorialStageMainThread_ = false;
+    GameColor myGameColor_ = GameColor::White;
+
     // Everything a search needs, copied on the main thread.
     struct SearchRequest {
         int generation = 0;

@@ -88,7 +88,7 @@ int32_t AI::AlphaBeta(int depth, int32_t alpha, int32_t beta, GameColor color) {
     const int32_t value =
         searcher.AlphaBeta(position, std::clamp(depth, 0, search::kMaxSearchDepth), alpha, beta,
                            search::SideOf(color));
-    positionEvaluated += static_cast<int>(searcher.leaves());
+    positionEvaluated_ += static_cast<int>(searcher.leaves());
     return value;
 }
 
@@ -101,7 +101,7 @@ std::pair<int32_t, std::vector<AI::Move>> AI::SearchBestMoves(int searchDepth) {
     const GameColor side = match_ ? match_->turnColor() : board_->turnColor();
     const search::SearchResult found = searcher.SearchBestMoves(
         position, search::SideOf(side), std::clamp(searchDepth, 0, search::kMaxSearchDepth), rnd);
-    positionEvaluated += static_cast<int>(searcher.leaves());
+    positionEvaluated_ += static_cast<int>(searcher.leaves());
     std::vector<Move> moves;
     for (search::Move move : found.bestMoves)
         moves.push_back(ToBoardMove(move));

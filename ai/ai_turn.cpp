@@ -38,8 +38,8 @@ void AI::DoAIBestMoveWithAsync(bool isNullWaitingTime) {
             a = rnd.Range(1, moveNumber + 1);
     }
     // Step 2. What the worker's result will need on the main thread.
-    waitingTimeMainThread = a;
-    isTutorialStageMainThread = IsTutorial();
+    waitingTimeMainThread_ = a;
+    isTutorialStageMainThread_ = IsTutorial();
 
     // Step 3. The search on a worker; the board ignores taps until it is back.
     SearchRequest request = PrepareSearch();
@@ -78,14 +78,14 @@ AI::SearchRequest AI::PrepareSearch() {
     request.generation = ++searchGeneration_;
     moveNumber += 1;
     request.moveNumber = moveNumber;
-    positionEvaluated = 0;
+    positionEvaluated_ = 0;
     request.startTime = scheduler_.Now();
     request.depth = ChoosenDepth();
     request.side = search::SideOf(match_->turnColor());
     request.position = Snapshot();
     request.seed = rnd.Next64();
-    request.waitingTime = waitingTimeMainThread;
-    request.isTutorial = isTutorialStageMainThread;
+    request.waitingTime = waitingTimeMainThread_;
+    request.isTutorial = isTutorialStageMainThread_;
     return request;
 }
 
@@ -104,7 +104,7 @@ void AI::FinishSearch(const SearchRequest& request, const SearchOutcome& outcome
     moveScores[request.moveNumber] = outcome.score;
     if (request.generation != searchGeneration_)
         return;  // a newer search took over: it alone offers a draw and sends
-    positionEvaluated = static_cast<int>(outcome.leaves);
+    positionEvaluated_ = static_cast<int>(outcome.leaves);
     if (outcome.bestMoves.empty()) {
         log::Debug("AI: no legal move");
         return;
@@ -139,7 +139,7 @@ void AI::FinishSearch(const SearchRequest& request, const SearchOutcome& outcome
 void AI::SendMove(int generation, search::Move move) {
     if (generation != searchGeneration_)
         return;
-    if (!isCanContinue || myGameColor != match_->turnColor() || match_->isGameEnded())
+    if (!isCanContinue || myGameColor_ != match_->turnColor() || match_->isGameEnded())
         return;
     const MultiplayerMode mode = gameData_.gamePlayParameters.multiplayerMode;
     if (mode == MultiplayerMode::GlobalvsAI || mode == MultiplayerMode::GlobalClient)
@@ -156,7 +156,7 @@ void AI::DoRandomMove(GameColor _turnColor) {
     if (moves.empty())
         return;
     const Move& move = moves[static_cast<size_t>(rnd.Range(0, static_cast<int>(moves.size())))];
-    if (_turnColor == myGameColor || match_->isGameEnded())
+    if (_turnColor == myGameColor_ || match_->isGameEnded())
         return;
     match_->MakeServerMove({move.startPlace->address(), move.targetPlace->address(), 0});
 }

@@ -66,13 +66,13 @@ const std::vector<PieceAt> kTwoCaptures = {{0, 0, P::Rook, W},
 TEST_F(AITest, InitializeTakesTheOtherSide) {
     data.userData.isTest = true;
     Load(kTwoCaptures);
-    EXPECT_EQ(ai->myGameColor, W);
+    EXPECT_EQ(ai->myGameColor(), W);
     EXPECT_TRUE(ai->isCanContinue);
     EXPECT_TRUE(ai->isTest);
     EXPECT_EQ(ai->moveNumber, 0);
     match.player = W;
     ai->Initialize(board, match);
-    EXPECT_EQ(ai->myGameColor, B);
+    EXPECT_EQ(ai->myGameColor(), B);
 }
 
 TEST_F(AITest, RateAndDepthBands) {
@@ -161,13 +161,13 @@ TEST_F(AITest, SearchOnAWorkerThenDrawOfferThenThePause) {
     WaitForSearch();
     EXPECT_FALSE(board.input().isSearchRunning());
     EXPECT_EQ(ai->moveNumber, 7);
-    EXPECT_GE(ai->waitingTimeMainThread, 1);  // a uniform draw from 1 to the move number
-    EXPECT_LE(ai->waitingTimeMainThread, 6);
+    EXPECT_GE(ai->waitingTimeMainThread(), 1);  // a uniform draw from 1 to the move number
+    EXPECT_LE(ai->waitingTimeMainThread(), 6);
     ASSERT_EQ(match.events.size(), 1u);
     EXPECT_STREQ(match.events[0], "draw offer");
     EXPECT_EQ(ai->lastDrawOffer, wallClock);
     EXPECT_TRUE(match.sent.empty());  // the pause
-    scheduler.AdvanceBy(clock, ai->waitingTimeMainThread + 0.01);
+    scheduler.AdvanceBy(clock, ai->waitingTimeMainThread() + 0.01);
     ASSERT_EQ(match.sent.size(), 1u);
     EXPECT_EQ(match.sent[0], (SentMove{0, 0, 5, 0, 0}));
     EXPECT_EQ(ai->moveScores.at(7), expectedScore);

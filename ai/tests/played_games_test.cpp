@@ -48,7 +48,7 @@ TEST_F(PlayedGames, ShippedTablesBalanceEverySquadInsideTheBand) {
             ai->rnd = Random(draw * 13 + static_cast<uint64_t>(k));
             const std::vector<PieceType> stock(static_cast<size_t>(k), P::Dragon);
             const AISquadResult result =
-                BuildAISquad({data.allPieceTypeParameters, ai->standartStock, ai->piecesNotForAI,
+                BuildAISquad({data.allPieceTypeParameters, ai->standartStock(), ai->piecesNotForAI,
                               [draw] { return draw; }},
                              stock, ai->rnd);
             ASSERT_FALSE(result.balancingCut) << "k " << k;
