@@ -37,8 +37,12 @@ for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 display=":$(head -n 1 "$work/display")"
 
+# A sanitizer build does not count what the system's window libraries keep for good.
+suppressions=$(cd "$(dirname "$0")/../../../platform/ui/tests" && pwd)/lsan_suppressions.txt
 run_app() {  # NAME: runs $work/NAME.script, logs to $work/NAME.log
-  DISPLAY=$display XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy timeout 180 "$app" \
+  DISPLAY=$display XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+    SDL_FRAMEBUFFER_ACCELERATION=0 \
+    LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}" timeout 180 "$app" \
     --backend "$url" --script "$work/$1.script" >"$work/$1.log" 2>&1 ||
     fail "chess-app failed in $1"
 }
