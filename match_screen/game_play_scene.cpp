@@ -189,7 +189,7 @@ class GamePlayMatch final : public SceneMatchLink,
     void SetTurnColor(GameColor color) override { board_.SetTurnColor(color); }
     GameColor playerGameColor() const override { return MyColor(); }
     bool isGameEnded() const override { return screen_->IsPlayOver(); }
-    int opponentReserveTimeForAI() const override { return screen_->opponentReserveTimeForAI; }
+    int opponentReserveTimeForAI() const override { return screen_->opponentReserveTimeForAI(); }
     void ShowDrawOffer() override { screen_->ShowDrawOffer(); }
 
     // ---- PlayerScreen

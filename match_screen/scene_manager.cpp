@@ -107,7 +107,7 @@ bool SceneManager::IsTutorialPassed() const {
 }
 
 bool SceneManager::IsAIInThisApp() const {
-    return vsAI && gameData_.gamePlayParameters.multiplayerMode != MultiplayerMode::GlobalvsAI;
+    return vsAI_ && gameData_.gamePlayParameters.multiplayerMode != MultiplayerMode::GlobalvsAI;
 }
 
 int SceneManager::PieceValue(PieceType kind) const {
@@ -141,11 +141,11 @@ void SceneManager::InitializeUI() {
     links_.device.SetVolume(gameData_.mainData.soundVolume);
     links_.device.PlaySound(kSoundMatchStart);
     // 6. Who plays.
-    myColor = links_.match.myColor();
-    vsAI = links_.match.vsAI();
-    isShowPossibleMoves = gameData_.mainData.isShowPossibleMoves;
+    myColor_ = links_.match.myColor();
+    vsAI_ = links_.match.vsAI();
+    isShowPossibleMoves_ = gameData_.mainData.isShowPossibleMoves;
     showKingThreat_ = links_.device.ShowKingThreatPreference();
-    board_.input().SetShowPossibleMoves(isShowPossibleMoves);
+    board_.input().SetShowPossibleMoves(isShowPossibleMoves_);
     // 7. Controls and the connection check.
     nodes_.buttonShowPieceInfo->active = false;
     nodes_.buttonResign->active = false;
@@ -154,7 +154,7 @@ void SceneManager::InitializeUI() {
     nodes_.tutorialBlock->active = false;
     nodes_.tutorialHint->active = false;
     nodes_.buttonLeaveWaiting->active = false;  // the board is there: the bar has the controls
-    isNeedTutorialRestart = false;
+    isNeedTutorialRestart_ = false;
     isStageOver_ = false;
     StartConnectionCheck();
 
@@ -165,7 +165,7 @@ void SceneManager::InitializeUI() {
         nodes_.restartButton->active = false;
         nodes_.myNameRate->SetText(
             NameRate(gameData_.userData.displayName, gameData_.userData.rate));
-        if (vsAI) {
+        if (vsAI_) {
             opponentName_ = links_.ai.AIName();
             nodes_.opponentNameRate->SetText(NameRate(opponentName_, links_.ai.AIRate()));
         } else {
@@ -187,8 +187,8 @@ void SceneManager::InitializeUI() {
             nodes_.myBlock->active = false;
             nodes_.opponentBlock->active = false;
             nodes_.tutorial1Comment->active = stage == TutorialStage::Stage1x8;
-            tutorialStage = std::to_string(static_cast<int>(stage) + 1);
-            nodes_.tutorialBlock->Find("Stage")->text->args = {tutorialStage};
+            tutorialStage_ = std::to_string(static_cast<int>(stage) + 1);
+            nodes_.tutorialBlock->Find("Stage")->text->args = {tutorialStage_};
             nodes_.tutorialBlock->active = true;
         }
         // What this stage teaches, under this player's block.
@@ -203,12 +203,12 @@ void SceneManager::InitializeUI() {
         const SidePowers start =
             CountSidePowers(board_, gameData_.allPieceTypeParameters.visualKingValue,
                             [this](PieceType kind) { return PieceValue(kind); });
-        mySquadStartPower = myColor == GameColor::White ? start.white : start.black;
-        opponentStartPower = myColor == GameColor::White ? start.black : start.white;
-        nodes_.mySquadPower->SetText(std::to_string(mySquadStartPower) + "/" +
-                                     std::to_string(mySquadStartPower));
-        nodes_.opponentSquadPower->SetText(std::to_string(opponentStartPower) + "/" +
-                                           std::to_string(opponentStartPower));
+        mySquadStartPower_ = myColor_ == GameColor::White ? start.white : start.black;
+        opponentStartPower_ = myColor_ == GameColor::White ? start.black : start.white;
+        nodes_.mySquadPower->SetText(std::to_string(mySquadStartPower_) + "/" +
+                                     std::to_string(mySquadStartPower_));
+        nodes_.opponentSquadPower->SetText(std::to_string(opponentStartPower_) + "/" +
+                                           std::to_string(opponentStartPower_));
     } else {
         nodes_.mySquadPower->SetText("");
         nodes_.opponentSquadPower->SetText("");
@@ -245,7 +245,7 @@ void SceneManager::FadeBoard(float to, std::function<void()> then) {
 // ---- Selection and moves
 
 void SceneManager::SelectPieceType() {
-    if (drawStatus != DrawStatus::Receiver)
+    if (drawStatus_ != DrawStatus::Receiver)
         nodes_.buttonShowPieceInfo->active = true;
     const Place* place = board_.input().selectedPlace();
     const bool hasInfo = place && place->piece &&
@@ -274,11 +274,11 @@ void SceneManager::MakeMoveUI(bool isPowerChanged) {
                                            [this](PieceType kind) { return PieceValue(kind); });
     if (now.white < kNoKingPower || now.black < kNoKingPower)
         return;
-    const int mine = myColor == GameColor::White ? now.white : now.black;
-    const int theirs = myColor == GameColor::White ? now.black : now.white;
-    nodes_.mySquadPower->SetText(std::to_string(mine) + "/" + std::to_string(mySquadStartPower));
+    const int mine = myColor_ == GameColor::White ? now.white : now.black;
+    const int theirs = myColor_ == GameColor::White ? now.black : now.white;
+    nodes_.mySquadPower->SetText(std::to_string(mine) + "/" + std::to_string(mySquadStartPower_));
     nodes_.opponentSquadPower->SetText(std::to_string(theirs) + "/" +
-                                       std::to_string(opponentStartPower));
+                                       std::to_string(opponentStartPower_));
     // 4. Two bare Kings are a draw.
     if (now.pieces == 2 && IsTutorialPassed())
         links_.match.GameEnd(GameColor::Neither, GameEndReason::Draw, WhitePositionValue());
@@ -304,12 +304,12 @@ void SceneManager::UpdateKingThreat() {
     if (showKingThreat_ && !IsPlayOver()) {
         for (const Place& king : board_.Places()) {
             if (!king.piece || king.piece->pieceType != PieceType::King ||
-                king.piece->gameColor != myColor)
+                king.piece->gameColor != myColor_)
                 continue;
             for (Place& place : board_.Places()) {
                 Piece* piece = place.piece;
                 // A hidden Spy's reach is not shown: it would give the Spy away.
-                if (!piece || piece->gameColor == myColor ||
+                if (!piece || piece->gameColor == myColor_ ||
                     piece->gameColor == GameColor::Neither ||
                     (piece->pieceType == PieceType::Spy && piece->isHiding))
                     continue;
@@ -332,8 +332,8 @@ void SceneManager::SetClock(ui::Node& label, int mainTime, int reserveTime, bool
         label.SetText(ClockText(reserveTime));
         return;
     }
-    label.color = isMine && links_.match.turnColor() == myColor ? style_.myTurnTimeColor
-                                                                : style_.defaultFrameColor;
+    label.color = isMine && links_.match.turnColor() == myColor_ ? style_.myTurnTimeColor
+                                                                 : style_.defaultFrameColor;
     label.SetText(ClockText(mainTime));
 }
 
@@ -341,12 +341,12 @@ void SceneManager::RefreshTimeUI(int whiteMainTime, int whiteReserveTime, int bl
                                  int blackReserveTime) {
     if (!links_.match.HasGameManager())
         return;
-    const bool isWhite = myColor == GameColor::White;
+    const bool isWhite = myColor_ == GameColor::White;
     const int myMain = isWhite ? whiteMainTime : blackMainTime;
     const int myReserve = isWhite ? whiteReserveTime : blackReserveTime;
     const int opponentMain = isWhite ? blackMainTime : whiteMainTime;
     const int opponentReserve = isWhite ? blackReserveTime : whiteReserveTime;
-    opponentReserveTimeForAI = opponentReserve;
+    opponentReserveTimeForAI_ = opponentReserve;
     SetClock(*nodes_.myTime, myMain, myReserve, true);
     SetClock(*nodes_.opponentTime, opponentMain, opponentReserve, false);
 }
@@ -392,7 +392,7 @@ void SceneManager::ShowOptions() {
     nodes_.buttonShowPieceInfo->active = false;
     nodes_.buttonResign->active = !nodes_.buttonResign->active;
     if (nodes_.buttonResign->active) {
-        const bool canOffer = scheduler_.Now() - lastDrawOffer > kDrawOfferWindowSeconds;
+        const bool canOffer = scheduler_.Now() - lastDrawOffer_ > kDrawOfferWindowSeconds;
         nodes_.buttonOfferDraw->active = canOffer;
         nodes_.drawSent->active = !canOffer;
     } else {

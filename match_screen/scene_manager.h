@@ -112,27 +112,19 @@ class SceneManager : public BoardMatchLink {
     void OnApplicationFocus(bool focus);
     void Disconnected();
     // The player object lost the connection of a tutorial match.
-    void SetNeedTutorialRestart() { isNeedTutorialRestart = true; }
+    void SetNeedTutorialRestart() { isNeedTutorialRestart_ = true; }
 
-    // ---- State
-    bool isShowPossibleMoves = true;
-    int opponentReserveTimeForAI = 0;
-    std::string tutorialStage;
-    std::string rewardsRibbonPoints;
-    std::string rewardsRibbonPointsDif;
-    bool isGameEnded = false;
-    bool isNeedTutorialRestart = false;
-    int mySquadStartPower = 0;
-    int opponentStartPower = 0;
-    bool vsAI = false;
-    DrawStatus drawStatus = DrawStatus::Default;
-    double pauseMoment = 0;        // scheduler time of the last loss of focus
-    double lastDrawOffer = -1e18;  // scheduler time of the last offer
-    GameColor myColor = GameColor::White;
-
+    // ---- State the match and the tests read
+    int opponentReserveTimeForAI() const { return opponentReserveTimeForAI_; }
+    // The tutorial stage as its text.
+    const std::string& tutorialStage() const { return tutorialStage_; }
+    const std::string& rewardsRibbonPoints() const { return rewardsRibbonPoints_; }
+    const std::string& rewardsRibbonPointsDif() const { return rewardsRibbonPointsDif_; }
+    bool isGameEnded() const { return isGameEnded_; }
+    DrawStatus drawStatus() const { return drawStatus_; }
     // True once nothing more is played on this board: the game has ended, or the tutorial
     // stage was won or lost and its next board is coming.
-    bool IsPlayOver() const { return isGameEnded || isStageOver_; }
+    bool IsPlayOver() const { return isGameEnded_ || isStageOver_; }
 
     const MatchScreenNodes& Nodes() const { return nodes_; }
     BoardScreenView& View() { return view_; }
@@ -140,6 +132,22 @@ class SceneManager : public BoardMatchLink {
     const RoutineHandle& checkForConnection() const { return checkForConnection_; }
 
   private:
+    // ---- State
+    bool isShowPossibleMoves_ = true;
+    int opponentReserveTimeForAI_ = 0;
+    std::string tutorialStage_;
+    std::string rewardsRibbonPoints_;
+    std::string rewardsRibbonPointsDif_;
+    bool isGameEnded_ = false;
+    bool isNeedTutorialRestart_ = false;
+    int mySquadStartPower_ = 0;
+    int opponentStartPower_ = 0;
+    bool vsAI_ = false;
+    DrawStatus drawStatus_ = DrawStatus::Default;
+    double pauseMoment_ = 0;        // scheduler time of the last loss of focus
+    double lastDrawOffer_ = -1e18;  // scheduler time of the last offer
+    GameColor myColor_ = GameColor::White;
+
     bool IsTutorialPassed() const;
     // Against the AI inside the app, this app searches the AI's moves; against the AI on a
     // match server (GlobalvsAI) the server plays them and this app only plays its own.

@@ -14,8 +14,8 @@ constexpr double kRandomMoveNoteSeconds = 4;
 void SceneManager::OfferDraw() {
     // 1. The offer; the options menu shows the mark for the next 60 seconds.
     links_.device.PlaySound(kSoundButton);
-    lastDrawOffer = scheduler_.Now();
-    drawStatus = DrawStatus::Initiator;
+    lastDrawOffer_ = scheduler_.Now();
+    drawStatus_ = DrawStatus::Initiator;
     nodes_.buttonOfferDraw->active = false;
     nodes_.drawSent->active = true;  // where the entry was: the offer stands
     // 2. An AI of this app that agrees ends the game as a draw after a human-like pause (the
@@ -32,9 +32,9 @@ void SceneManager::OfferDraw() {
 }
 
 void SceneManager::OfferDrawObserver() {
-    if (drawStatus == DrawStatus::Initiator)
+    if (drawStatus_ == DrawStatus::Initiator)
         return;
-    drawStatus = DrawStatus::Receiver;
+    drawStatus_ = DrawStatus::Receiver;
     ShowDrawOffer();
 }
 
@@ -61,12 +61,12 @@ void SceneManager::CancelDraw() {
 }
 
 void SceneManager::MakeDefaultDrawStatusObserver() {
-    drawStatus = DrawStatus::Default;
+    drawStatus_ = DrawStatus::Default;
 }
 
 void SceneManager::Resign() {
     links_.device.PlaySound(kSoundButton);
-    links_.match.GameEnd(myColor, GameEndReason::Resign, WhitePositionValue());
+    links_.match.GameEnd(myColor_, GameEndReason::Resign, WhitePositionValue());
 }
 
 void SceneManager::ShowEndPanel() {
@@ -89,13 +89,13 @@ void SceneManager::GameEnd(GameColor loseColor, GameEndReason gameEndReason,
                            const GameEndPlayerInfo& whiteGameEndPlayerInfo,
                            const GameEndPlayerInfo& blackGameEndPlayerInfo) {
     // 1-2. Only the first end counts; the panel slides in over the dimmed screen.
-    if (isGameEnded)
+    if (isGameEnded_)
         return;
-    isGameEnded = true;
+    isGameEnded_ = true;
     ShowEndPanel();
     // 3. This player's record.
     const GameEndPlayerInfo& mine =
-        myColor == GameColor::White ? whiteGameEndPlayerInfo : blackGameEndPlayerInfo;
+        myColor_ == GameColor::White ? whiteGameEndPlayerInfo : blackGameEndPlayerInfo;
     // 4. Notes.
     nodes_.gameEndKing->active = gameEndReason == GameEndReason::KingIsDefeated;
     nodes_.gameEndDraw->active = gameEndReason == GameEndReason::Draw;
@@ -105,16 +105,16 @@ void SceneManager::GameEnd(GameColor loseColor, GameEndReason gameEndReason,
     nodes_.rateImage->active = true;
     nodes_.rateRow->active = true;
     // 5. The result line.
-    if (loseColor == myColor) {
+    if (loseColor == myColor_) {
         nodes_.gameResult->SetKey(style_.defeatEndGameKey);
         nodes_.gameResult->color = style_.alarmColor;
     } else if (loseColor != GameColor::Neither) {
         nodes_.gameResult->SetKey(style_.victoryEndGameKey);
         nodes_.gameResult->color = style_.goodColor;
-        rewardsRibbonPoints = std::to_string(mine.battlePassPoints);
-        rewardsRibbonPointsDif =
+        rewardsRibbonPoints_ = std::to_string(mine.battlePassPoints);
+        rewardsRibbonPointsDif_ =
             std::to_string(mine.battlePassPoints - gameData_.progressData.battlePassPoints);
-        nodes_.rewardsRibbonPointsGO->text->args = {rewardsRibbonPoints, rewardsRibbonPointsDif};
+        nodes_.rewardsRibbonPointsGO->text->args = {rewardsRibbonPoints_, rewardsRibbonPointsDif_};
         nodes_.rewardsRibbonPointsGO->active = true;
     } else {
         nodes_.gameResult->SetKey(style_.drawEndGameKey);
@@ -129,7 +129,7 @@ void SceneManager::GameEnd(GameColor loseColor, GameEndReason gameEndReason,
     // The names show the new ratings from now on.
     if (IsTutorialPassed()) {
         const GameEndPlayerInfo& theirs =
-            myColor == GameColor::White ? blackGameEndPlayerInfo : whiteGameEndPlayerInfo;
+            myColor_ == GameColor::White ? blackGameEndPlayerInfo : whiteGameEndPlayerInfo;
         nodes_.myNameRate->SetText(NameRate(gameData_.userData.displayName, mine.rate));
         nodes_.opponentNameRate->SetText(NameRate(opponentName_, theirs.rate));
     }
@@ -142,9 +142,9 @@ void SceneManager::DisconnectedGameEnd() {
     if (nodes_.canvas->opacity < 1)
         ShowCanvas();
     nodes_.buttonLeaveWaiting->active = false;
-    if (isGameEnded)
+    if (isGameEnded_)
         return;
-    isGameEnded = true;
+    isGameEnded_ = true;
     ShowEndPanel();
     nodes_.gameResult->SetKey(style_.defeatEndGameKey);
     nodes_.gameResult->color = style_.alarmColor;

@@ -109,7 +109,7 @@ void SceneManager::ConnectionPass() {
         });
     }
     // 2. A tutorial match without its connection goes back to the menu.
-    if (isNeedTutorialRestart)
+    if (isNeedTutorialRestart_)
         links_.device.LoadScene("Menu");
 }
 
@@ -117,22 +117,22 @@ void SceneManager::OnApplicationFocus(bool focus) {
     Log(std::string("OnApplicationFocus ") + (focus ? "true" : "false"));
     if (gameData_.userData.isTest || nodes_.canvas->opacity != 1 ||
         gameData_.gamePlayParameters.multiplayerMode == MultiplayerMode::LocalHost ||
-        !links_.match.HasGameManager() || isGameEnded)
+        !links_.match.HasGameManager() || isGameEnded_)
         return;
     if (!focus) {
         checkForConnection_.Stop();
         links_.ai.SetCanContinue(false);
-        pauseMoment = scheduler_.Now();
+        pauseMoment_ = scheduler_.Now();
         return;
     }
     StartConnectionCheck();
     links_.ai.SetCanContinue(true);
-    if (IsAIInThisApp() && myColor != links_.match.turnColor()) {
+    if (IsAIInThisApp() && myColor_ != links_.match.turnColor()) {
         if (IsTutorialPassed()) {
             routines_.Add(scheduler_.After(kAdjustTimeDelaySeconds, [this] {
-                const int timeLag = static_cast<int>(scheduler_.Now() - pauseMoment);
+                const int timeLag = static_cast<int>(scheduler_.Now() - pauseMoment_);
                 Log("AdjustTime " + std::to_string(timeLag));
-                links_.match.AdjustTimeAfterPause(timeLag, myColor);
+                links_.match.AdjustTimeAfterPause(timeLag, myColor_);
             }));
         }
         links_.ai.DoAIBestMoveWithAsync(true);

@@ -71,7 +71,7 @@ TEST(SceneFeedbackTest, AConnectionLostBeforeTheBoardEndsWithTheDisconnectionPan
     f.manager->StartClient();
     f.manager->Disconnected();
     f.Advance(2);
-    EXPECT_TRUE(f.manager->isGameEnded);
+    EXPECT_TRUE(f.manager->isGameEnded());
     EXPECT_FLOAT_EQ(f.N().canvas->opacity, 1);
     EXPECT_FLOAT_EQ(f.N().canvasLoading->opacity, 0);
     EXPECT_TRUE(f.N().endGameArea->IsActiveInHierarchy());

@@ -57,7 +57,7 @@ TEST(SceneManagerTest, ClocksShowMainOrReserveTimeInTheirColours) {
         // The opponent's clock never takes the own turn's colour.
         EXPECT_EQ(f.N().opponentTime->color,
                   c.opponentAlarm ? style.alarmColor : style.defaultFrameColor);
-        EXPECT_EQ(f.manager->opponentReserveTimeForAI,
+        EXPECT_EQ(f.manager->opponentReserveTimeForAI(),
                   c.myColor == GameColor::White ? c.blackReserve : c.whiteReserve);
     }
 }
@@ -217,7 +217,7 @@ TEST(SceneManagerTest, TheDrawEntryReturnsSixtySecondsAfterAnOffer) {
         f.Load(KingsAndPieces());
         f.manager->OfferDraw();
         EXPECT_EQ(f.match.drawOffers, 1);
-        EXPECT_EQ(f.manager->drawStatus, SceneManager::DrawStatus::Initiator);
+        EXPECT_EQ(f.manager->drawStatus(), SceneManager::DrawStatus::Initiator);
         f.Advance(c.after);
         f.manager->ShowOptions();
         EXPECT_TRUE(f.N().buttonResign->active);
@@ -235,7 +235,7 @@ TEST(SceneManagerTest, OffersAreReceivedAnsweredOrIgnoredByTheirInitiator) {
     f.Load(KingsAndPieces());
     // Received: the offer block replaces the controls; the piece control stays hidden.
     f.manager->OfferDrawObserver();
-    EXPECT_EQ(f.manager->drawStatus, SceneManager::DrawStatus::Receiver);
+    EXPECT_EQ(f.manager->drawStatus(), SceneManager::DrawStatus::Receiver);
     EXPECT_TRUE(f.N().drawOfferBlock->active);
     EXPECT_FALSE(f.N().activeBlock->active);
     EXPECT_FALSE(f.N().showOptions->active);
@@ -249,7 +249,7 @@ TEST(SceneManagerTest, OffersAreReceivedAnsweredOrIgnoredByTheirInitiator) {
     EXPECT_TRUE(f.N().showOptions->active);
     EXPECT_EQ(f.match.drawResets, 1);
     f.manager->MakeDefaultDrawStatusObserver();
-    EXPECT_EQ(f.manager->drawStatus, SceneManager::DrawStatus::Default);
+    EXPECT_EQ(f.manager->drawStatus(), SceneManager::DrawStatus::Default);
     // Accepted: a draw is asked for.
     f.manager->OfferDrawObserver();
     f.manager->ConfirmDraw();
@@ -265,7 +265,7 @@ TEST(SceneManagerTest, OffersAreReceivedAnsweredOrIgnoredByTheirInitiator) {
     a.manager->OfferDrawObserver();
     b.manager->OfferDrawObserver();
     for (SceneFixture* side : {&a, &b}) {
-        EXPECT_EQ(side->manager->drawStatus, SceneManager::DrawStatus::Initiator);
+        EXPECT_EQ(side->manager->drawStatus(), SceneManager::DrawStatus::Initiator);
         EXPECT_FALSE(side->N().drawOfferBlock->active);
         EXPECT_TRUE(side->match.gameEnds.empty());
     }
@@ -288,7 +288,7 @@ TEST(SceneManagerTest, AnAgreeingAIEndsTheGameAsADrawAfterAPause) {
         } else {
             EXPECT_TRUE(f.match.gameEnds.empty());
             EXPECT_EQ(f.match.drawOffers, 1);
-            EXPECT_EQ(f.manager->drawStatus, SceneManager::DrawStatus::Initiator);
+            EXPECT_EQ(f.manager->drawStatus(), SceneManager::DrawStatus::Initiator);
         }
     }
 }
@@ -344,7 +344,7 @@ TEST(SceneManagerTest, TheEndPanelShowsResultNotesAndRatingLine) {
         black.rate = 999;
         f.manager->GameEnd(c.loseColor, c.reason, white, black);
         f.Advance(1);
-        EXPECT_TRUE(f.manager->isGameEnded);
+        EXPECT_TRUE(f.manager->isGameEnded());
         EXPECT_TRUE(f.N().endGameArea->active);
         EXPECT_FLOAT_EQ(f.N().endGameArea->position.y, 0);
         EXPECT_FLOAT_EQ(f.N().endGameBackground->opacity, SceneStyle{}.gameEndAlphaTarget);
@@ -356,8 +356,8 @@ TEST(SceneManagerTest, TheEndPanelShowsResultNotesAndRatingLine) {
         EXPECT_EQ(f.N().gameEndRateLimit->active, c.limitNote);
         EXPECT_EQ(f.N().rewardsRibbonPointsGO->active, c.rewards);
         if (c.rewards) {
-            EXPECT_EQ(f.manager->rewardsRibbonPoints, "34");
-            EXPECT_EQ(f.manager->rewardsRibbonPointsDif, "4");
+            EXPECT_EQ(f.manager->rewardsRibbonPoints(), "34");
+            EXPECT_EQ(f.manager->rewardsRibbonPointsDif(), "4");
         }
         EXPECT_EQ(f.gameData.userData.rate, c.newRate);
         EXPECT_EQ(f.device.sounds.back(), "match_end");
@@ -376,9 +376,9 @@ TEST(SceneManagerTest, ALostConnectionShowsADefeatWithoutRating) {
     f.Load(KingsAndPieces());
     f.manager->Disconnected();
     f.Advance(0.9);
-    EXPECT_FALSE(f.manager->isGameEnded);
+    EXPECT_FALSE(f.manager->isGameEnded());
     f.Advance(0.2);
-    EXPECT_TRUE(f.manager->isGameEnded);
+    EXPECT_TRUE(f.manager->isGameEnded());
     EXPECT_EQ(f.N().gameResult->text->key, "UI_Defeat");
     EXPECT_EQ(f.N().gameResult->color, SceneStyle{}.alarmColor);
     EXPECT_TRUE(f.N().gameEndDisconnect->active);

@@ -60,7 +60,7 @@ TEST(SceneTutorialTest, StageBlocksNamesAndTheFirstStagesComment) {
         EXPECT_EQ(f.N().tutorialBlock->active, c.tutorialBlock);
         if (c.tutorialBlock) {
             EXPECT_EQ(f.N().tutorial1Comment->active, c.comment);
-            EXPECT_EQ(f.manager->tutorialStage, c.stageText);
+            EXPECT_EQ(f.manager->tutorialStage(), c.stageText);
             EXPECT_EQ(f.N().tutorialBlock->Find("Stage")->text->args,
                       std::vector<std::string>{c.stageText});
         }
