@@ -1,5 +1,6 @@
 #include "platform/web/web_getter.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/backend/http_worker.h"
@@ -33,8 +34,12 @@ WebAnswer ClassifyWebAnswer(long status, std::string body, const std::string& tr
     return answer;
 }
 
-WebGetter::WebGetter(Scheduler& scheduler, long timeoutSeconds)
-    : scheduler_(scheduler), worker_(std::make_unique<HttpWorker>(scheduler, timeoutSeconds)) {}
+WebGetter::WebGetter(Scheduler& scheduler, long timeoutSeconds, size_t parallel)
+    : scheduler_(scheduler) {
+    for (size_t i = 0; i < std::max<size_t>(parallel, 1); ++i)
+        workers_.push_back(std::make_unique<HttpWorker>(scheduler, timeoutSeconds));
+    pending_.assign(workers_.size(), 0);
+}
 
 WebGetter::~WebGetter() = default;
 
@@ -50,9 +55,16 @@ void WebGetter::Get(const std::string& url, Done done) {
         });
         return;
     }
-    worker_->Send(HttpRequest{"GET", url, {}, {}}, [done = std::move(done)](const HttpAnswer& a) {
-        done(ClassifyWebAnswer(a.status, a.body, a.transportError));
-    });
+    // The least busy worker takes it. The answer runs only while its worker (and so this
+    // getter) lives, so it may count itself off.
+    const size_t w =
+        static_cast<size_t>(std::min_element(pending_.begin(), pending_.end()) - pending_.begin());
+    ++pending_[w];
+    workers_[w]->Send(HttpRequest{"GET", url, {}, {}},
+                      [this, w, done = std::move(done)](const HttpAnswer& a) {
+                          --pending_[w];
+                          done(ClassifyWebAnswer(a.status, a.body, a.transportError));
+                      });
 }
 
 }  // namespace chess

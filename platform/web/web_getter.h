@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/schedule/scheduler.h"
 
@@ -39,7 +40,9 @@ class WebGetter {
   public:
     using Done = std::function<void(const WebAnswer&)>;
 
-    explicit WebGetter(Scheduler& scheduler, long timeoutSeconds = 15);
+    // Requests go out on `parallel` worker threads, so a slow resource does not hold up the
+    // others: their answers arrive in the order they complete.
+    explicit WebGetter(Scheduler& scheduler, long timeoutSeconds = 15, size_t parallel = 4);
     // Drops the requests still on their way; their answers never arrive.
     ~WebGetter();
     WebGetter(const WebGetter&) = delete;
@@ -50,7 +53,8 @@ class WebGetter {
 
   private:
     Scheduler& scheduler_;
-    std::unique_ptr<HttpWorker> worker_;
+    std::vector<std::unique_ptr<HttpWorker>> workers_;
+    std::vector<size_t> pending_;  // requests on their way, per worker (main thread only)
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -3,11 +3,17 @@
 // the thread that runs the scheduler's frames.
 #include "platform/web/web_getter.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/backend/tests/backend_process.h"
 #include "platform/schedule/clock.h"
@@ -60,6 +66,46 @@ TEST_F(WebGetterTest, AnswersEachKindOfResult) {
     const WebAnswer notWeb = Fetch("file:///etc/passwd");
     EXPECT_EQ(notWeb.result, WebResult::ConnectionError);
     EXPECT_TRUE(notWeb.text.empty());
+}
+
+// A listener that takes connections into its backlog and never answers them.
+class SilentListener {
+  public:
+    SilentListener() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(fd_, 8) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() { close(fd_); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/table"; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(WebGetterTest, ASlowResourceDoesNotHoldUpTheOthers) {
+    SilentListener silent;
+    std::vector<std::string> order;
+    web_.Get(silent.Url(), [&](const WebAnswer&) { order.push_back("silent"); });
+    web_.Get(backend_.Url() + "/spreadsheets/d/pieces/export?format=csv", [&](const WebAnswer& a) {
+        order.push_back(a.result == WebResult::Success ? "table" : a.error);
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (order.empty() && std::chrono::steady_clock::now() < giveUp) {
+        scheduler_.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // With one worker the table would wait for the silent request's timeout and come second.
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), "table");
 }
 
 TEST(WebAnswerTest, SortsFinishedTransfers) {
