@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
     log::Debug("Listening on " + host + ":" + std::to_string(port) + " with the " +
                service->GetStore().Kind() + " store");
     running = service.get();
+    // A closed terminal stops the backend as SIGTERM does, so its match servers stop with it.
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::signal(SIGHUP, OnSignal);
     service->Run();
     running = nullptr;
     log::Debug("Stopped");

@@ -100,6 +100,9 @@ Allocator::~Allocator() {
 void Allocator::Start(const std::string& agentUrl, std::vector<std::string> environment) {
     settings_.agentUrl = agentUrl;
     settings_.environment = std::move(environment);
+    if (const int forgotten = ReconcileStoredServers(); forgotten > 0) {
+        log::Debug("Match servers of a stopped backend forgotten: " + std::to_string(forgotten));
+    }
     reaper_ = std::thread([this] { ReapLoop(); });
     if (settings_.poolSize <= 0)
         return;
@@ -136,6 +139,13 @@ AllocationResult Allocator::Allocate(const std::string& sessionId, const std::st
             break;
         changed_.notify_all();  // the pool keeper starts a replacement
         if (store_.AssignSession(serverId, sessionId)) {
+            {
+                std::lock_guard lock(mutex_);
+                if (auto found = children_.find(serverId); found != children_.end()) {
+                    found->second.sessionId = sessionId;
+                    found->second.assignedAt = now_();
+                }
+            }
             if (auto record = store_.FindServer(serverId))
                 return {AllocationFailure::None, *record};
         }
@@ -205,7 +215,7 @@ AllocationResult Allocator::StartServer(const std::string& buildId,
         return {AllocationFailure::StartFailed, {}};
     }
     record.pid = pid;
-    children_[record.serverId] = Child{pid, *port, buildId, false, false};
+    children_[record.serverId] = Child{pid, *port, buildId, false, false, sessionId, now_(), false};
     lock.unlock();
     store_.SetServerPid(record.serverId, pid);
     lock.lock();
@@ -259,6 +269,57 @@ void Allocator::OnReadyReported() {
     changed_.notify_all();
 }
 
+void Allocator::OnPlayerJoined(const std::string& sessionId) {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, child] : children_) {
+        if (child.sessionId == sessionId)
+            child.joined = true;
+    }
+}
+
+int Allocator::ReconcileStoredServers() {
+    const int64_t now = now_();
+    std::vector<std::string> vanished;
+    std::vector<pid_t> strays;
+    {
+        std::lock_guard lock(mutex_);
+        for (const ServerRecord& server : store_.ListServers(settings_.address)) {
+            if (children_.contains(server.serverId))
+                continue;
+            const auto pid = static_cast<pid_t>(server.pid);
+            if (pid <= 0) {
+                // No process yet: another backend's start in progress, unless it is old.
+                if (server.createdAt + settings_.readySeconds < now)
+                    vanished.push_back(server.serverId);
+            } else if (!IsServerProcess(pid, server.serverId)) {
+                vanished.push_back(server.serverId);
+            } else if (server.state != ServerState::Active && !HasLiveBackendParent(pid)) {
+                strays.push_back(pid);
+                vanished.push_back(server.serverId);
+            }
+        }
+    }
+    for (const pid_t pid : strays)
+        KillStranger(pid);
+    for (const std::string& id : vanished)
+        Forget(id);
+    return static_cast<int>(vanished.size());
+}
+
+std::vector<std::string> Allocator::TakeUnjoined() {
+    std::vector<std::string> unjoined;
+    if (settings_.unjoinedSeconds <= 0)
+        return unjoined;
+    const int64_t now = now_();
+    for (const auto& [id, child] : children_) {
+        if (child.ready && child.sessionId && !child.joined &&
+            child.assignedAt + settings_.unjoinedSeconds <= now) {
+            unjoined.push_back(id);
+        }
+    }
+    return unjoined;
+}
+
 size_t Allocator::RunningCount() {
     std::lock_guard lock(mutex_);
     return children_.size();
@@ -288,6 +349,16 @@ void Allocator::ReapLoop() {
                 Forget(id);
             lock.lock();
             changed_.notify_all();
+        }
+        // A server held for a match nobody comes to would otherwise wait hours for players.
+        const std::vector<std::string> unjoined = TakeUnjoined();
+        if (!unjoined.empty()) {
+            lock.unlock();
+            for (const std::string& id : unjoined) {
+                log::Debug("Match server stopped: nobody joined its session in time");
+                Release(id);
+            }
+            lock.lock();
         }
         changed_.wait_for(lock, kReapPeriod);
     }

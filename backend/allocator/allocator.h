@@ -2,7 +2,8 @@
 // Starts and keeps this host's match servers. An allocation gives a session a ready server:
 // one from the warm pool when there is one, or a new process on a free port of the range,
 // which has a bounded time to report ready through the agent endpoint. Servers that exit are
-// reaped; at most `maxServers` run at once; stopping the allocator stops them all.
+// reaped; at most `maxServers` run at once; one given a session that nobody joins in time is
+// stopped; stopping the allocator stops them all.
 //
 // What any backend process must see (the server's state, its port, its session) is in the
 // store; only the child processes themselves belong to the process that started them.
@@ -36,6 +37,8 @@ struct AllocatorSettings {
     int readySeconds = 20;
     int poolSize = 0;
     std::string poolBuild = "default";
+    // A server given a session that no player joins within this is stopped (0: never).
+    int unjoinedSeconds = 180;
 };
 
 // Parses "BUILD=PROGRAM,BUILD=PROGRAM"; false when an entry has no "=" or a bad build id.
@@ -81,6 +84,15 @@ class Allocator {
     // The agent endpoint took a ready report: wake whoever waits for that server.
     void OnReadyReported();
 
+    // A player of the session reached its server (the server asked whether it is a member).
+    void OnPlayerJoined(const std::string& sessionId);
+
+    // Reconciles the stored servers of this host that this allocator did not start, as a backend
+    // that died leaves them: a row whose process is gone is forgotten, which frees its port; a
+    // server without a session whose backend is gone (nobody can hand it out) is
+    // stopped and forgotten. Servers in a match play on. Answers how many rows went.
+    int ReconcileStoredServers();
+
     // Processes this allocator has running (starting, pooled or serving).
     size_t RunningCount();
     size_t StandbyCount();
@@ -94,6 +106,9 @@ class Allocator {
         std::string buildId;
         bool ready = false;
         bool pooled = false;  // ready and without a session
+        std::optional<std::string> sessionId;
+        int64_t assignedAt = 0;  // when it got its session (Unix seconds)
+        bool joined = false;
     };
 
     AllocationResult StartServer(const std::string& buildId,
@@ -102,6 +117,8 @@ class Allocator {
     void ReapLoop();
     void PoolLoop();
     void Forget(const std::string& serverId);
+    // With mutex_ held: the servers whose session nobody joined in time.
+    std::vector<std::string> TakeUnjoined();
 
     AllocatorSettings settings_;
     MultiplayerStore& store_;

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string_view>
 #include <thread>
 
@@ -101,6 +105,54 @@ void StopAndReap(pid_t pid, int graceMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     KillAndReap(pid);
+}
+
+bool IsServerProcess(pid_t pid, const std::string& serverId) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    if (!in)
+        return false;
+    const std::string arguments((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+    const std::string wanted = std::string("--server-id") + '\0' + serverId + '\0';
+    return arguments.find(wanted) != std::string::npos;
+}
+
+namespace {
+
+std::string ProgramOf(const std::string& procEntry) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(procEntry + "/exe", error);
+    return error ? std::string() : target.string();
+}
+
+pid_t ParentOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // "PID (NAME) STATE PPID ...": the name may hold spaces and parentheses.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    pid_t parent = -1;
+    rest >> state >> parent;
+    return parent;
+}
+
+}  // namespace
+
+bool HasLiveBackendParent(pid_t pid) {
+    const pid_t parent = ParentOf(pid);
+    if (parent <= 1)
+        return false;
+    const std::string program = ProgramOf("/proc/" + std::to_string(parent));
+    return !program.empty() && program == ProgramOf("/proc/self");
+}
+
+void KillStranger(pid_t pid) {
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
 }
 
 bool IsUdpPortFree(int port) {

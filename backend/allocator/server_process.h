@@ -24,6 +24,17 @@ void KillAndReap(pid_t pid);
 // Asks the group to stop (SIGTERM), waits up to `graceMs` for the leader, then kills it.
 void StopAndReap(pid_t pid, int graceMs);
 
+// Whether the process runs and is the match server started with this server id: its
+// arguments carry the id, so a process id taken over by another program is not mistaken.
+bool IsServerProcess(pid_t pid, const std::string& serverId);
+
+// Whether the process's parent runs the same program as this process does: a backend that
+// started it and still runs. False once that parent is gone.
+bool HasLiveBackendParent(pid_t pid);
+
+// Kills a process that is not this process's child, and its group when it leads one.
+void KillStranger(pid_t pid);
+
 // Whether a UDP socket can bind the port on every interface right now.
 bool IsUdpPortFree(int port);
 

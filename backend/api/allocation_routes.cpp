@@ -73,6 +73,13 @@ void RequestServer(Multiplayer& mp, const httplib::Request& req, httplib::Respon
             return SendJson(res, ServerJson(*existing, *caller));
         return SendError(res, FailureError(AllocationFailure::SessionTaken));
     }
+    // One account cannot take every slot: it holds a few servers at a time.
+    if (!caller->server && mp.ctx.store.CountServersOfMember(caller->accountId) >=
+                               mp.ctx.settings.matchServersPerAccount) {
+        log::Debug("Match server request refused: the account holds its share");
+        return SendError(
+            res, {429, "TooManyServers", "This account holds as many match servers as it may."});
+    }
     const AllocationResult result = mp.allocator->Allocate(*sessionId, *buildId, regions);
     if (result.failure != AllocationFailure::None) {
         log::Debug("Match server request refused");
@@ -105,11 +112,27 @@ void ReportState(Multiplayer& mp, const httplib::Request& req, httplib::Response
     SendJson(res, {{"state", *state}});
 }
 
+// The match server asks when a player announces itself; a member's arrival tells the
+// allocator that the session's server is in use.
+void SessionMember(Multiplayer& mp, const httplib::Request& req, httplib::Response& res) {
+    if (!Authorize(mp.ctx, req, res, Allow::ServerOnly))
+        return;
+    const std::string sessionId = req.matches[1];
+    const std::string accountId = req.matches[2];
+    if (!IsValidSessionId(sessionId))
+        return InvalidParameter(res, "session id");
+    const bool member = mp.ctx.store.IsSessionMember(sessionId, accountId);
+    if (member)
+        mp.allocator->OnPlayerJoined(sessionId);
+    SendJson(res, {{"member", member}});
+}
+
 }  // namespace
 
 void AddAllocationRoutes(httplib::Server& server, Multiplayer& mp) {
     server.Post("/v1/multiplayer/servers", Bind(mp, RequestServer));
     server.Post(R"(/v1/agent/servers/([0-9a-f]{64})/state)", Bind(mp, ReportState));
+    server.Get(R"(/v1/server/sessions/([^/]+)/members/([0-9A-F]{16}))", Bind(mp, SessionMember));
 }
 
 }  // namespace chess::backend

@@ -13,9 +13,13 @@ void SendError(httplib::Response& res, const ApiError& error) {
     SendJson(res, {{"error", error.code}, {"message", error.message}}, error.status);
 }
 
+bool ParsableJson(std::string_view body) {
+    return body.find('\0') == std::string_view::npos && NestedWithin(body, kMaxJsonDepth);
+}
+
 std::optional<json> ReadObject(const httplib::Request& req, httplib::Response& res) {
-    json body = NestedWithin(req.body, kMaxJsonDepth) ? json::parse(req.body, nullptr, false)
-                                                      : json(json::value_t::discarded);
+    json body = ParsableJson(req.body) ? json::parse(req.body, nullptr, false)
+                                       : json(json::value_t::discarded);
     if (body.is_discarded() || !body.is_object()) {
         SendError(res, {400, "InvalidJson", "The request body is not a JSON object."});
         return std::nullopt;

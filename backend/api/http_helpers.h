@@ -31,8 +31,12 @@ void SendError(httplib::Response& res, const ApiError& error);
 // How deep a request's JSON may nest (see NestedWithin).
 constexpr int kMaxJsonDepth = 32;
 
-// The body as a JSON object nested at most kMaxJsonDepth deep; on failure answers InvalidJson
-// and returns nothing.
+// True when a request body may go to the JSON parser: it holds no NUL byte (the parser would
+// end the text there and take what comes before) and nests at most kMaxJsonDepth deep.
+bool ParsableJson(std::string_view body);
+
+// The body as a JSON object that ParsableJson accepts; on failure answers InvalidJson and
+// returns nothing.
 std::optional<json> ReadObject(const httplib::Request& req, httplib::Response& res);
 
 // Who makes a request.

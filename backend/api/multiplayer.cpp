@@ -34,6 +34,7 @@ AllocatorSettings ToAllocatorSettings(const Settings& s) {
     out.readySeconds = s.matchServerReadySeconds;
     out.poolSize = s.matchServerPool;
     out.poolBuild = s.matchmakingBuild;
+    out.unjoinedSeconds = s.matchServerUnjoinedSeconds;
     return out;
 }
 
@@ -62,12 +63,14 @@ Multiplayer::Multiplayer(ApiContext& context)
       allocator(std::make_unique<Allocator>(ToAllocatorSettings(context.settings), context.store,
                                             context.now)),
       matcher(std::make_unique<Matcher>(ToMatcherSettings(context.settings), context.store,
-                                        *allocator, context.now)) {
+                                        *allocator, context.now)),
+      housekeeping(std::make_unique<Housekeeping>(context, *allocator)) {
     SeedBalanceTables(context.settings.balanceDir);
 }
 
 Multiplayer::~Multiplayer() {
-    // The matcher uses the allocator: it stops first.
+    // The matcher and the housekeeping use the allocator: they stop first.
+    housekeeping.reset();
     matcher.reset();
     allocator.reset();
 }
@@ -79,6 +82,7 @@ void Multiplayer::Start(int boundPort) {
                      {"CHESS_MATCH_BACKEND_URL=" + local, "CHESS_MATCH_TITLE_ID=" + s.titleId,
                       "CHESS_MATCH_SECRET_KEY=" + s.secretKey});
     matcher->Start();
+    housekeeping->Start();
 }
 
 std::optional<EntityCaller> AuthorizeEntity(ApiContext& ctx, const httplib::Request& req,

@@ -11,6 +11,7 @@
 
 #include "backend/allocator/allocator.h"
 #include "backend/api/api_context.h"
+#include "backend/api/housekeeping.h"
 #include "backend/api/http_helpers.h"
 #include "backend/matchmaking/matcher.h"
 
@@ -23,12 +24,13 @@ struct Multiplayer {
     explicit Multiplayer(ApiContext& context);
     ~Multiplayer();
 
-    // Starts the allocator's threads and the matcher, once the port is bound.
+    // Starts the allocator's threads, the matcher and the housekeeping, once the port is bound.
     void Start(int boundPort);
 
     ApiContext& ctx;
     std::unique_ptr<Allocator> allocator;
     std::unique_ptr<Matcher> matcher;
+    std::unique_ptr<Housekeeping> housekeeping;
 };
 
 // The signed-in caller and its entity id, when `entity` ({"id", "type"}) names the caller.

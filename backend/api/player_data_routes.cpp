@@ -148,7 +148,7 @@ void WriteEvent(ApiContext& ctx, const httplib::Request& req, httplib::Response&
     if (!caller)
         return;
     // Parsed keeping the order of the body's members, as the sender wrote them.
-    const auto body = NestedWithin(req.body, kMaxJsonDepth)
+    const auto body = ParsableJson(req.body)
                           ? nlohmann::ordered_json::parse(req.body, nullptr, false)
                           : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
     if (body.is_discarded() || !body.is_object()) {

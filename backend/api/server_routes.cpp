@@ -1,5 +1,5 @@
-// What only the developer secret key opens: the match server's session check and the
-// operator's lists of player events and outgoing mail.
+// What only the developer secret key opens: the operator's lists of player events and
+// outgoing mail.
 #include "backend/accounts/validation.h"
 #include "backend/api/http_helpers.h"
 #include "backend/api/routes.h"
@@ -19,16 +19,6 @@ int64_t NumberParam(const httplib::Request& req, const char* name, int64_t fallb
     }
     const int64_t value = std::stoll(text);
     return value < low || value > high ? -1 : value;
-}
-
-void SessionMember(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
-    if (!Authorize(ctx, req, res, Allow::ServerOnly))
-        return;
-    const std::string sessionId = req.matches[1];
-    const std::string accountId = req.matches[2];
-    if (!IsValidSessionId(sessionId))
-        return InvalidParameter(res, "session id");
-    SendJson(res, {{"member", ctx.store.IsSessionMember(sessionId, accountId)}});
 }
 
 void ListEvents(ApiContext& ctx, const httplib::Request& req, httplib::Response& res) {
@@ -86,7 +76,6 @@ void ListOutbox(ApiContext& ctx, const httplib::Request& req, httplib::Response&
 }  // namespace
 
 void AddServerRoutes(httplib::Server& server, ApiContext& ctx) {
-    server.Get(R"(/v1/server/sessions/([^/]+)/members/([0-9A-F]{16}))", Bind(ctx, SessionMember));
     server.Get("/v1/server/events", Bind(ctx, ListEvents));
     server.Get("/v1/server/outbox", Bind(ctx, ListOutbox));
 }

@@ -6,6 +6,7 @@
 
 #include "backend/accounts/mailer.h"
 #include "backend/api/api_context.h"
+#include "backend/api/connection_front.h"
 #include "backend/api/http_helpers.h"
 #include "backend/api/multiplayer.h"
 #include "backend/api/routes.h"
@@ -16,11 +17,40 @@ namespace chess::backend {
 
 namespace {
 
-// The HTTP server with a listen backlog of our choosing: the library's own is fixed at 5,
-// which drops connections under load. Listening again on the bound socket sets a new backlog.
+// Runs each accepted connection's hand-over in the accepting thread: it only passes the
+// socket to the front, which decides at once whether the address may open another.
+class InlineQueue final : public httplib::TaskQueue {
+  public:
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
+
+FrontLimits Limits(const Settings& settings) {
+    FrontLimits limits;
+    limits.workers = settings.Threads();
+    limits.connectionsPerAddress = settings.connectionsPerAddress;
+    limits.workersPerAddress = settings.WorkersPerAddress();
+    limits.requestSeconds = settings.requestSeconds;
+    limits.keepAliveSeconds = settings.keepAliveSeconds;
+    limits.keepAliveRequests = settings.keepAliveRequests;
+    limits.readTimeoutSeconds = settings.readTimeoutSeconds;
+    limits.writeTimeoutSeconds = settings.writeTimeoutSeconds;
+    return limits;
+}
+
+// The HTTP server with a listen backlog of our choosing (the library's own is fixed at 5, which
+// drops connections under load; listening again on the bound socket sets a new one) and with
+// the connection front in place of the library's worker-per-connection loop.
 class TunedServer final : public httplib::Server {
   public:
-    explicit TunedServer(int backlog) : backlog_(backlog) {}
+    explicit TunedServer(const Settings& settings)
+        : backlog_(settings.listenBacklog),
+          front_(Limits(settings),
+                 [this](httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+                     return process_request(stream, closeConnection, connectionClosed, nullptr);
+                 }) {
+        new_task_queue = [] { return new InlineQueue; };
+    }
 
     int BindTo(const std::string& host, int port) {
         int bound = port;
@@ -34,8 +64,20 @@ class TunedServer final : public httplib::Server {
         return bound;
     }
 
+    // Serves until stop(), then closes every connection.
+    void Serve() {
+        listen_after_bind();
+        front_.Stop();
+    }
+
   private:
+    bool process_and_close_socket(socket_t sock) override {
+        front_.Admit(sock);
+        return true;
+    }
+
     int backlog_;
+    ConnectionFront front_;
 };
 
 bool SplitListen(const std::string& listen, std::string& host, int& port) {
@@ -68,7 +110,7 @@ struct Service::Parts {
         : store(OpenStore(settings.db, settings.DbPool())),
           mailer(settings.smtp, *store),
           ctx(settings, *store, mailer, clock ? std::move(clock) : UnixSeconds),
-          server(settings.listenBacklog),
+          server(settings),
           multiplayer(std::make_unique<Multiplayer>(ctx)) {}
 
     std::unique_ptr<Store> store;
@@ -82,13 +124,9 @@ Service::Service(const Settings& settings, std::function<int64_t()> clock)
     : parts_(std::make_unique<Parts>(settings, std::move(clock))) {
     TunedServer& server = parts_->server;
     ApiContext& ctx = parts_->ctx;
-    const int threads = settings.Threads();
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_tcp_nodelay(true);
-    server.set_keep_alive_max_count(static_cast<size_t>(settings.keepAliveRequests));
-    server.set_keep_alive_timeout(settings.keepAliveSeconds);
-    server.set_read_timeout(10);
-    server.set_write_timeout(10);
+    server.set_read_timeout(settings.readTimeoutSeconds);
+    server.set_write_timeout(settings.writeTimeoutSeconds);
     server.set_payload_max_length(static_cast<size_t>(settings.maxBodyBytes));
     server.set_default_headers({{"Cache-Control", "no-store"}});
     server.set_error_handler(httplib::Server::HandlerWithResponse(
@@ -149,7 +187,7 @@ int Service::Bind() {
 }
 
 void Service::Run() {
-    parts_->server.listen_after_bind();
+    parts_->server.Serve();
 }
 
 void Service::Stop() {

@@ -1,7 +1,8 @@
 #pragma once
 // chess-backend as one object: the store, the mailer, the HTTP server tuned for many small
-// requests (TCP_NODELAY, a deep listen backlog, long keep-alive, a large worker pool) and every
-// area's routes. main() and the tests run it the same way.
+// requests (TCP_NODELAY, a deep listen backlog, long keep-alive, a connection front that keeps
+// slow and idle connections off the workers) and every area's routes. main() and the tests run
+// it the same way.
 
 #include <functional>
 #include <memory>

@@ -72,8 +72,8 @@ const std::vector<Option>& Options() {
                24 * 90),
         Number("reset-minutes", "minutes a password-reset link stays valid",
                &Settings::resetMinutes, 1, 24 * 60),
-        Number("threads", "HTTP worker threads; each keep-alive connection holds one (0: auto)",
-               &Settings::threads, 0, 4096),
+        Number("threads", "HTTP worker threads serving requests (0: auto)", &Settings::threads, 0,
+               4096),
         Number("db-pool", "database connections (0: auto)", &Settings::dbPool, 0, 1024),
         Number("keep-alive-requests", "requests served on one keep-alive connection",
                &Settings::keepAliveRequests, 1, 100000000),
@@ -81,6 +81,17 @@ const std::vector<Option>& Options() {
                &Settings::keepAliveSeconds, 1, 3600),
         Number("listen-backlog", "connections the kernel queues before they are accepted",
                &Settings::listenBacklog, 16, 65535),
+        Number("read-timeout-seconds", "seconds one read of a request waits for its next bytes",
+               &Settings::readTimeoutSeconds, 1, 3600),
+        Number("write-timeout-seconds", "seconds one write of an answer waits for room",
+               &Settings::writeTimeoutSeconds, 1, 3600),
+        Number("request-seconds", "seconds a request's head and body have to arrive",
+               &Settings::requestSeconds, 1, 3600),
+        Number("connections-per-address", "connections one address may keep open",
+               &Settings::connectionsPerAddress, 1, 1000000),
+        Number("workers-per-address",
+               "requests of one address served at once; more wait (0: half the threads)",
+               &Settings::workersPerAddress, 0, 4096),
         Number("max-body-bytes", "largest request body accepted", &Settings::maxBodyBytes, 1024,
                16 * 1024 * 1024),
         Number("sign-ins-per-minute", "sign-in, register and recovery requests per address",
@@ -129,6 +140,16 @@ const std::vector<Option>& Options() {
                &Settings::matchServerReadySeconds, 1, 600),
         Number("match-server-pool", "started, ready servers kept waiting (0: none)",
                &Settings::matchServerPool, 0, 1000),
+        Number("match-servers-per-account", "match servers one account may hold at once",
+               &Settings::matchServersPerAccount, 1, 10000),
+        Number("match-server-unjoined-seconds",
+               "seconds a server given a session waits for a player before it stops (0: always)",
+               &Settings::matchServerUnjoinedSeconds, 0, 24 * 3600),
+        Number("housekeeping-minutes", "minutes between sweeps of expired and old rows",
+               &Settings::housekeepingMinutes, 1, 24 * 60),
+        Number("housekeeping-keep-days",
+               "days expired sessions, sent mail and given-up tickets are kept",
+               &Settings::housekeepingKeepDays, 1, 3650),
         Text("agent-url", "URL match servers report ready to (default: from listen)",
              &Settings::agentUrl),
         Text("balance-dir", "folder of the served balance tables (default: DATA_DIR/balance)",
@@ -245,9 +266,14 @@ Settings Settings::Defaults() {
 }
 
 int Settings::Threads() const {
-    // Each keep-alive connection occupies a worker for its life, so there are many more
-    // workers than cores; most of them wait on the network or the database.
+    // Idle connections hold no worker, but a request in service may wait on the database or
+    // on a slow reader, so there are many more workers than cores.
     return threads > 0 ? threads : std::max(64, 8 * Cores());
+}
+
+int Settings::WorkersPerAddress() const {
+    const int workers = Threads();
+    return workersPerAddress > 0 ? std::min(workersPerAddress, workers) : std::max(1, workers / 2);
 }
 
 int Settings::DbPool() const {

@@ -26,6 +26,11 @@ struct Settings {
     int keepAliveRequests = 100000;
     int keepAliveSeconds = 5;
     int listenBacklog = 4096;
+    int readTimeoutSeconds = 10;   // one read waits at most this for the next bytes
+    int writeTimeoutSeconds = 10;  // one write waits at most this for room
+    int requestSeconds = 10;       // a request's head and body arrive within this
+    int connectionsPerAddress = 256;
+    int workersPerAddress = 0;  // 0: half the threads
     int maxBodyBytes = 256 * 1024;
     int signInsPerMinute = 120;  // sign-in, register and recovery requests per address
     int failedSignInsPerAccount = 10;
@@ -50,6 +55,10 @@ struct Settings {
     int matchServerMax = 128;
     int matchServerReadySeconds = 20;
     int matchServerPool = 2;
+    int matchServersPerAccount = 2;
+    int matchServerUnjoinedSeconds = 180;
+    int housekeepingMinutes = 10;
+    int housekeepingKeepDays = 7;
     std::string agentUrl;    // where servers report ready; empty: http:// and the bound listen
     std::string balanceDir;  // default: DATA_DIR/balance
     std::string adminKey;    // uploads of balance tables; empty: uploads are off
@@ -63,6 +72,7 @@ struct Settings {
     static Settings Defaults();
     int Threads() const;
     int DbPool() const;
+    int WorkersPerAddress() const;
     std::string ResetPageUrl() const;
 };
 

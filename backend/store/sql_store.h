@@ -110,6 +110,9 @@ class SqlStore final : public Store {
     std::optional<ServerRecord> FindServerBySession(const std::string& sessionId) override;
     bool AssignSession(const std::string& serverId, const std::string& sessionId) override;
     void DeleteServer(const std::string& serverId) override;
+    std::vector<ServerRecord> ListServers(const std::string& address) override;
+    int64_t CountServersOfMember(const std::string& accountId) override;
+    SweepCounts Sweep(const SweepCutoffs& cutoffs) override;
 
   private:
     std::unique_ptr<Database> database_;

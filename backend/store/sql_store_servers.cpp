@@ -130,4 +130,26 @@ void SqlStore::DeleteServer(const std::string& serverId) {
     });
 }
 
+std::vector<ServerRecord> SqlStore::ListServers(const std::string& address) {
+    auto connection = database_->Acquire();
+    const auto rows = connection->Run(
+        "SELECT " + std::string(kServerColumns) + " FROM match_servers WHERE address = $1",
+        {address});
+    std::vector<ServerRecord> out;
+    out.reserve(rows.size());
+    for (const SqlRow& row : rows)
+        out.push_back(ToServer(row));
+    return out;
+}
+
+int64_t SqlStore::CountServersOfMember(const std::string& accountId) {
+    auto connection = database_->Acquire();
+    const auto rows = connection->Run(
+        "SELECT COUNT(*) FROM match_servers JOIN session_members ON "
+        "session_members.session_id = match_servers.session_id WHERE "
+        "session_members.account_id = $1",
+        {accountId});
+    return rows.empty() ? 0 : rows.front().Int(0);
+}
+
 }  // namespace chess::backend

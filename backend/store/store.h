@@ -24,6 +24,26 @@ enum class LinkResult { Linked, TakenByAnotherAccount };
 enum class EmailLoginResult { Added, EmailTaken, AccountHasEmail };
 enum class FriendResult { Added, AlreadyFriends, TooManyFriends };
 
+// What a housekeeping sweep removes: rows nothing reads any more.
+struct SweepCutoffs {
+    int64_t now = 0;             // expired lobbies go, and expired reset tokens
+    int64_t failuresBefore = 0;  // failed sign-in windows that started before this go
+    int64_t keepAfter = 0;       // sessions expired, mail written, tickets given up before this go
+    int64_t tokensBefore = 0;    // used or expired reset tokens made before this go
+};
+
+struct SweepCounts {
+    int64_t failedSignIns = 0;
+    int64_t resetTokens = 0;
+    int64_t mails = 0;
+    int64_t sessions = 0;
+    int64_t lobbies = 0;
+    int64_t tickets = 0;
+    int64_t Total() const {
+        return failedSignIns + resetTokens + mails + sessions + lobbies + tickets;
+    }
+};
+
 class Store : public MultiplayerStore {
   public:
     virtual ~Store() = default;
@@ -126,6 +146,11 @@ class Store : public MultiplayerStore {
     virtual void AddSessionMember(const std::string& sessionId, const std::string& accountId,
                                   int64_t now) = 0;
     virtual bool IsSessionMember(const std::string& sessionId, const std::string& accountId) = 0;
+
+    // --- housekeeping
+    // Removes failed sign-in counts of past windows, used and expired reset tokens, old mail,
+    // long-expired sessions, expired lobbies and long given-up tickets.
+    virtual SweepCounts Sweep(const SweepCutoffs& cutoffs) = 0;
 };
 
 // Opens the store of a --db URL and brings its schema up to date.

@@ -102,12 +102,99 @@ TEST_P(AllocationTest, ExitedServersAreReapedAndStoppingEndsTheRest) {
     EXPECT_EQ(RunningFakeServers(), 0);
 }
 
+TEST_P(AllocationTest, AnAccountHoldsAFewServersAtATime) {
+    const Player alice = NewDevicePlayer("al-hoard");
+    ASSERT_EQ(RequestServer(Auth(alice), "hoard-1").status, 200);
+    ASSERT_EQ(RequestServer(Auth(alice), "hoard-2").status, 200);
+    const Answer refused = RequestServer(Auth(alice), "hoard-3");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.error(), "TooManyServers");
+    // Asking again for a session it holds still answers its server.
+    EXPECT_EQ(RequestServer(Auth(alice), "hoard-1").status, 200);
+    // Others are not held back, and the key's requests are not counted for anyone.
+    const Player bob = NewDevicePlayer("al-other");
+    EXPECT_EQ(RequestServer(Auth(bob), "hoard-4").status, 200);
+    EXPECT_EQ(RequestServer(ServerKey(), "hoard-5").status, 200);
+    EXPECT_EQ(RunningFakeServers(), 8);
+}
+
+TEST_P(AllocationTest, AServerNobodyJoinsIsStoppedAndItsSlotFreed) {
+    const Player alice = NewDevicePlayer("al-idle");
+    ASSERT_EQ(RequestServer(Auth(alice), "idle-1").status, 200);
+    ASSERT_EQ(RequestServer(Auth(alice), "joined-1").status, 200);
+    // The server of "joined-1" asks for its player: the session is in use.
+    const Answer member =
+        Get("/v1/server/sessions/joined-1/members/" + alice.accountId, ServerKey());
+    ASSERT_EQ(member.body["member"], true);
+    now_ += 179;
+    EXPECT_EQ(RequestServer(Auth(alice), "idle-2").error(), "TooManyServers");
+    now_ += 1;
+    Store& store = service_->GetStore();
+    for (int i = 0; i < 500 && store.FindServerBySession("idle-1"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(store.FindServerBySession("idle-1"));
+    EXPECT_TRUE(store.FindServerBySession("joined-1"));
+    EXPECT_EQ(RunningFakeServers(), 2);
+    EXPECT_EQ(RequestServer(Auth(alice), "idle-2").status, 200);
+}
+
+TEST_P(AllocationTest, AStartReconcilesTheServersADeadBackendLeft) {
+    Store& store = service_->GetStore();
+    const auto Row = [&](const std::string& id, int port, int64_t pid, ServerState state) {
+        ServerRecord record;
+        record.serverId = id;
+        record.buildId = "default";
+        record.address = "127.0.0.1";
+        record.region = "EastUs";
+        record.port = port;
+        record.pid = pid;
+        record.state = state;
+        record.createdAt = now_ - 3600;
+        if (state == ServerState::Active)
+            record.sessionId = "session-of-" + id;
+        ASSERT_TRUE(store.InsertServer(record));
+    };
+    // A process that is gone, one never started, a waiting server whose backend is gone (a
+    // process of its own, with the server id in its arguments, whose parent has left), and a
+    // server in a match, which plays on.
+    Row("gone", firstPort_, 999999, ServerState::Active);
+    Row("never-started", firstPort_ + 1, 0, ServerState::Starting);
+    const auto pidFile =
+        std::filesystem::temp_directory_path() / ("chess-stray-" + std::to_string(getpid()));
+    const std::string spawn =
+        "setsid sh -c 'sleep 600; :' --server-id stray >/dev/null & echo $! >" + pidFile.string();
+    ASSERT_EQ(std::system(spawn.c_str()), 0);
+    const pid_t strayPid = std::atoi(test::ReadText(pidFile.string()).c_str());
+    std::filesystem::remove(pidFile);
+    ASSERT_GT(strayPid, 1);
+    Row("stray", firstPort_ + 2, strayPid, ServerState::Standby);
+
+    service_->Stop();
+    thread_.join();
+    service_.reset();
+    Settings settings = Settings::Defaults();
+    settings.listen = "127.0.0.1:0";
+    Configure(settings);
+    settings.db = database_.Url();
+    service_ = std::make_unique<Service>(settings, [this] { return now_.load(); });
+    ASSERT_GT(service_->Bind(), 0);
+
+    Store& reopened = service_->GetStore();
+    EXPECT_FALSE(reopened.FindServer("gone"));
+    EXPECT_FALSE(reopened.FindServer("never-started"));
+    EXPECT_FALSE(reopened.FindServer("stray"));
+    for (int i = 0; i < 500 && kill(strayPid, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(kill(strayPid, 0), 0);
+}
+
 CHESS_API_STORES(AllocationTest);
 
 // Two ports and at most three servers: the third request finds the range full.
 class SmallRangeTest : public MultiplayerTest {
   protected:
     int PortCount() const override { return 2; }
+    void ConfigureMore(Settings& settings) override { settings.matchServersPerAccount = 10; }
 };
 
 TEST_P(SmallRangeTest, FullPortRangeIsAnErrorAndStartsNothing) {

@@ -26,9 +26,9 @@ class BalanceTest : public MultiplayerTest {
         return client_->Get("/spreadsheets/d/" + sheetId + "/export?format=" + format);
     }
     httplib::Result Upload(const std::string& sheetId, const std::string& text,
-                           const std::string& key) {
+                           const std::string& key, const std::string& type = "text/csv") {
         return client_->Put("/v1/admin/balance/" + sheetId, {{"X-Admin-Key", key}}, text,
-                            "text/csv");
+                            type.c_str());
     }
     std::filesystem::path balanceDir_;
 };
@@ -98,6 +98,31 @@ TEST_P(BalanceTest, ATableTheMenuCouldNotApplyWholeIsRefusedWithItsRow) {
         Upload("pieces", "Piece,Number,Value,Rareness\nRook,4,100000,2", "operator-key")->status,
         200);
     EXPECT_EQ(Upload("affiliate_codes", "Code\nCLUB\n", "operator-key")->status, 200);
+}
+
+TEST_P(BalanceTest, AnUploadTakesUpToTheBodyBoundWhateverItsType) {
+    // Larger than the 8 KiB the server would give a form-encoded body of its own.
+    std::string table = "Parameter,Value\n";
+    while (table.size() < 200 * 1024)
+        table += "Row " + std::to_string(table.size()) + ",1\n";
+    for (const char* type : {"text/csv", "application/x-www-form-urlencoded",
+                             "application/octet-stream", "application/json"}) {
+        const auto result = Upload("other_parameters", table, "operator-key", type);
+        ASSERT_TRUE(result) << type;
+        EXPECT_EQ(result->status, 200) << type;
+        EXPECT_EQ(Export("other_parameters")->body, table) << type;
+    }
+    const std::string tooLarge(256 * 1024 + 1, 'x');
+    for (const char* type : {"text/csv", "application/x-www-form-urlencoded"}) {
+        const auto result = Upload("other_parameters", tooLarge, "operator-key", type);
+        ASSERT_TRUE(result) << type;
+        EXPECT_EQ(result->status, 413) << type;
+    }
+    const auto form =
+        Upload("other_parameters", table, "operator-key", "multipart/form-data; boundary=xyz");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->status, 415);
+    EXPECT_EQ(Export("other_parameters")->body, table);
 }
 
 CHESS_API_STORES(BalanceTest);

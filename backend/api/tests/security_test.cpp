@@ -29,6 +29,18 @@ TEST_P(SecurityTest, MalformedAndOversizedBodiesAreRefused) {
                       R"({"data":{"k":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["}})", Auth(player))
                   .status,
               200);  // brackets inside a text are only text
+    // The parser would end the text at a NUL byte and take what comes before it.
+    const std::string nul("\0", 1);
+    for (const auto& [path, body] :
+         {std::pair{player.Path("/data"), R"({"data":{"k":"v"}})"},
+          std::pair{player.Path("/events"), R"({"name":"PieceChanged","body":{}})"},
+          std::pair{std::string("/v1/auth/device"), R"({"titleId":"x","deviceId":"d"})"}}) {
+        for (const std::string& tail : {nul, nul + "garbage", " " + nul + "}{"}) {
+            const Answer answer = PostRaw(path, body + tail, Auth(player));
+            EXPECT_EQ(answer.status, 400) << path;
+            EXPECT_EQ(answer.error(), "InvalidJson") << path;
+        }
+    }
     const Answer big = PostRaw(player.Path("/data"), std::string(300 * 1024, ' '), Auth(player));
     EXPECT_EQ(big.status, 413);
     EXPECT_EQ(big.error(), "BodyTooLarge");

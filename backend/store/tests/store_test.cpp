@@ -180,6 +180,56 @@ TEST_P(StoreTest, AGameResultIsStoredOnceAndOnlyOnTheRecordItWasComputedFrom) {
     EXPECT_EQ(store_->ListEvents({}).size(), 2u);
 }
 
+TEST_P(StoreTest, TheSweepRemovesWhatServedItsPurposeAndKeepsTheRest) {
+    Account account = NewAccount();
+    account.email = "sweep@b.cd";
+    bool named = false;
+    ASSERT_TRUE(store_->CreateEmailAccount(account, named));
+    // Old rows (before 1000) and current ones (after it), the sweep's cutoffs.
+    store_->CreateSession("old-session", account.accountId, 900, 100);
+    store_->CreateSession("recently-expired", account.accountId, 1500, 100);
+    store_->RecordSignInFailure("address:1.2.3.4", 500, 500);
+    store_->RecordSignInFailure("address:5.6.7.8", 1900, 1900);
+    const auto Mail = [](int64_t at) {
+        return OutboxMail{0, "sweep@b.cd", "subject", "body", at, false};
+    };
+    ASSERT_TRUE(store_->CreateRecovery("used-token", account.accountId, 5000, Mail(800), {}));
+    ASSERT_TRUE(store_->ResetPassword("used-token", 900, "new-hash"));
+    ASSERT_TRUE(store_->CreateRecovery("expired-token", account.accountId, 950, Mail(900), {}));
+    // Made within the hour the per-account mail limit counts: kept even once it has expired.
+    ASSERT_TRUE(store_->CreateRecovery("counted-token", account.accountId, 1500, Mail(1200), {}));
+    ASSERT_TRUE(store_->CreateRecovery("live-token", account.accountId, 5000, Mail(1900), {}));
+    for (const auto& [id, giveUp] : {std::pair{"old-ticket", 900}, std::pair{"new-ticket", 1700}}) {
+        TicketRecord ticket;
+        ticket.ticketId = id;
+        ticket.queueName = "DefaultQueue";
+        ticket.entityId = NewId();
+        ticket.accountId = account.accountId;
+        ticket.createdAt = 100;
+        ticket.giveUpAt = giveUp;
+        store_->CreateTicket(ticket);
+    }
+
+    const SweepCutoffs cutoffs{2000, 1000, 1000, 1000};
+    const SweepCounts counts = store_->Sweep(cutoffs);
+    EXPECT_EQ(counts.sessions, 1);
+    EXPECT_EQ(counts.failedSignIns, 1);
+    EXPECT_EQ(counts.resetTokens, 2);
+    EXPECT_EQ(counts.mails, 2);
+    EXPECT_EQ(counts.tickets, 1);
+    EXPECT_EQ(counts.Total(), 7);
+    EXPECT_FALSE(store_->FindSession("old-session"));
+    EXPECT_TRUE(store_->FindSession("recently-expired"));
+    EXPECT_EQ(store_->CountSignInFailures("address:5.6.7.8", 1000), 1);
+    EXPECT_TRUE(store_->RecoveryTokenValid("live-token", 2000));
+    EXPECT_FALSE(store_->CreateRecovery("one-more", account.accountId, 5000, Mail(1950),
+                                        {2, 1000}));  // still counts the two of the hour
+    EXPECT_EQ(store_->ListOutbox(0, 10).size(), 2u);
+    EXPECT_FALSE(store_->FindTicket("old-ticket"));
+    EXPECT_TRUE(store_->FindTicket("new-ticket"));
+    EXPECT_EQ(store_->Sweep(cutoffs).Total(), 0);
+}
+
 TEST_P(StoreTest, StatementsRunTogetherAreAllOrNothing) {
     store_.reset();
     auto database = OpenDatabase(database_.Url(), 1);

@@ -1,0 +1,69 @@
+#include "backend/api/housekeeping.h"
+
+#include <chrono>
+
+#include "platform/log/log.h"
+
+namespace chess::backend {
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 24 * 3600;
+// The per-account limit of recovery mails counts the reset tokens of the last hour.
+constexpr int64_t kRecoveryMailWindowSeconds = 3600;
+
+}  // namespace
+
+Housekeeping::Housekeeping(ApiContext& ctx, Allocator& allocator)
+    : ctx_(ctx), allocator_(allocator) {}
+
+Housekeeping::~Housekeeping() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void Housekeeping::Start() {
+    thread_ = std::thread([this] { Loop(); });
+}
+
+SweepCounts Housekeeping::SweepNow() {
+    const Settings& s = ctx_.settings;
+    const int64_t now = ctx_.now();
+    SweepCounts counts;
+    try {
+        counts = ctx_.store.Sweep({now, now - int64_t{s.failedSignInWindowMinutes} * 60,
+                                   now - int64_t{s.housekeepingKeepDays} * kSecondsPerDay,
+                                   now - kRecoveryMailWindowSeconds});
+        if (counts.Total() > 0)
+            log::Debug("Housekeeping removed rows: " + std::to_string(counts.Total()));
+    } catch (const std::exception&) {
+        log::Debug("Housekeeping failed: the store did not answer");
+    }
+    try {
+        if (const int forgotten = allocator_.ReconcileStoredServers(); forgotten > 0) {
+            log::Debug("Housekeeping forgot match servers that are gone: " +
+                       std::to_string(forgotten));
+        }
+    } catch (const std::exception&) {
+        log::Debug("Housekeeping failed: the match servers could not be reconciled");
+    }
+    return counts;
+}
+
+void Housekeeping::Loop() {
+    const auto period = std::chrono::minutes(ctx_.settings.housekeepingMinutes);
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        lock.unlock();
+        SweepNow();
+        lock.lock();
+        stop_.wait_for(lock, period, [this] { return stopping_; });
+    }
+}
+
+}  // namespace chess::backend
