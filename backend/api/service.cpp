@@ -64,10 +64,20 @@ class TunedServer final : public httplib::Server {
         return bound;
     }
 
-    // Serves until stop(), then closes every connection.
+    // Serves until Halt, then closes every connection.
     void Serve() {
         listen_after_bind();
         front_.Stop();
+    }
+
+    // Ends Serve, even one that has not yet begun: the library's stop() only acts on a server
+    // already listening, and a listening socket that is shut down fails every accept at once.
+    // Only system calls that a signal handler may make.
+    void Halt() {
+        const socket_t sock = svr_sock_;
+        if (sock != INVALID_SOCKET)
+            ::shutdown(sock, SHUT_RDWR);
+        stop();
     }
 
   private:
@@ -191,7 +201,7 @@ void Service::Run() {
 }
 
 void Service::Stop() {
-    parts_->server.stop();
+    parts_->server.Halt();
 }
 
 Store& Service::GetStore() {

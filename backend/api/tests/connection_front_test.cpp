@@ -123,6 +123,17 @@ TEST_P(ConnectionFrontTest, AHeadCompletedInTimeIsServed) {
     EXPECT_EQ(Count(connection.ReadToEnd(), "HTTP/1.1 200"), 1u);
 }
 
+TEST_P(ConnectionFrontTest, AStopBeforeTheServerRunsEndsItAtOnce) {
+    Settings settings = Settings::Defaults();
+    settings.listen = "127.0.0.1:0";
+    Configure(settings);
+    settings.db = database_.Url();
+    Service early(settings);
+    ASSERT_GT(early.Bind(), 0);
+    early.Stop();
+    early.Run();  // returns: the stop came first
+}
+
 CHESS_API_STORES(ConnectionFrontTest);
 
 }  // namespace
