@@ -114,13 +114,22 @@ void Allocator::Start(const std::string& agentUrl, std::vector<std::string> envi
     pool_ = std::thread([this] { PoolLoop(); });
 }
 
-AllocationResult Allocator::Allocate(const std::string& sessionId, const std::string& buildId,
-                                     const std::vector<std::string>& preferredRegions) {
+AllocationFailure Allocator::CheckRequest(const std::string& buildId,
+                                          const std::vector<std::string>& preferredRegions) const {
     if (!settings_.builds.contains(buildId))
-        return {AllocationFailure::UnknownBuild, {}};
+        return AllocationFailure::UnknownBuild;
     if (!preferredRegions.empty() && std::find(preferredRegions.begin(), preferredRegions.end(),
                                                settings_.region) == preferredRegions.end()) {
-        return {AllocationFailure::RegionUnavailable, {}};
+        return AllocationFailure::RegionUnavailable;
+    }
+    return AllocationFailure::None;
+}
+
+AllocationResult Allocator::Allocate(const std::string& sessionId, const std::string& buildId,
+                                     const std::vector<std::string>& preferredRegions) {
+    if (const AllocationFailure failure = CheckRequest(buildId, preferredRegions);
+        failure != AllocationFailure::None) {
+        return {failure, {}};
     }
     // A pooled server first: it is running and ready, so only its session is written.
     for (;;) {

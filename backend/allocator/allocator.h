@@ -73,6 +73,11 @@ class Allocator {
     // known by then.
     void Start(const std::string& agentUrl, std::vector<std::string> environment);
 
+    // Whether this host can serve the build in one of the regions (none named: any region):
+    // UnknownBuild or RegionUnavailable when it cannot, None otherwise.
+    AllocationFailure CheckRequest(const std::string& buildId,
+                                   const std::vector<std::string>& preferredRegions) const;
+
     // Blocks until the session has a ready server or the allocation failed.
     AllocationResult Allocate(const std::string& sessionId, const std::string& buildId,
                               const std::vector<std::string>& preferredRegions);

@@ -73,6 +73,11 @@ void RequestServer(Multiplayer& mp, const httplib::Request& req, httplib::Respon
             return SendJson(res, ServerJson(*existing, *caller));
         return SendError(res, FailureError(AllocationFailure::SessionTaken));
     }
+    if (const AllocationFailure failure = mp.allocator->CheckRequest(*buildId, regions);
+        failure != AllocationFailure::None) {
+        log::Debug("Match server request refused");
+        return SendError(res, FailureError(failure));
+    }
     // One account cannot take every slot: it holds a few servers at a time.
     if (!caller->server && mp.ctx.store.CountServersOfMember(caller->accountId) >=
                                mp.ctx.settings.matchServersPerAccount) {

@@ -186,8 +186,6 @@ TEST_P(StoreTest, TheSweepRemovesWhatServedItsPurposeAndKeepsTheRest) {
     bool named = false;
     ASSERT_TRUE(store_->CreateEmailAccount(account, named));
     // Old rows (before 1000) and current ones (after it), the sweep's cutoffs.
-    store_->CreateSession("old-session", account.accountId, 900, 100);
-    store_->CreateSession("recently-expired", account.accountId, 1500, 100);
     store_->RecordSignInFailure("address:1.2.3.4", 500, 500);
     store_->RecordSignInFailure("address:5.6.7.8", 1900, 1900);
     const auto Mail = [](int64_t at) {
@@ -195,6 +193,9 @@ TEST_P(StoreTest, TheSweepRemovesWhatServedItsPurposeAndKeepsTheRest) {
     };
     ASSERT_TRUE(store_->CreateRecovery("used-token", account.accountId, 5000, Mail(800), {}));
     ASSERT_TRUE(store_->ResetPassword("used-token", 900, "new-hash"));
+    // After the reset, which ends every session the account had.
+    store_->CreateSession("old-session", account.accountId, 900, 100);
+    store_->CreateSession("recently-expired", account.accountId, 1500, 100);
     ASSERT_TRUE(store_->CreateRecovery("expired-token", account.accountId, 950, Mail(900), {}));
     // Made within the hour the per-account mail limit counts: kept even once it has expired.
     ASSERT_TRUE(store_->CreateRecovery("counted-token", account.accountId, 1500, Mail(1200), {}));
