@@ -161,10 +161,17 @@ TEST_P(AllocationTest, AStartReconcilesTheServersADeadBackendLeft) {
     Row("never-started", firstPort_ + 1, 0, ServerState::Starting);
     const auto pidFile =
         std::filesystem::temp_directory_path() / ("chess-stray-" + std::to_string(getpid()));
-    const std::string spawn =
-        "setsid sh -c 'sleep 600; :' --server-id stray >/dev/null & echo $! >" + pidFile.string();
+    // The stray names its own process id (setsid may fork) and holds none of the test's
+    // output, so nothing waits on it should it outlive the test.
+    const std::string spawn = "setsid sh -c 'echo $$ >" + pidFile.string() +
+                              "; sleep 120; :' --server-id stray </dev/null >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(spawn.c_str()), 0);
-    const pid_t strayPid = std::atoi(test::ReadText(pidFile.string()).c_str());
+    std::string strayPidText;
+    for (int i = 0; i < 500 && !strayPidText.ends_with('\n'); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        strayPidText = test::ReadText(pidFile.string());
+    }
+    const pid_t strayPid = std::atoi(strayPidText.c_str());
     std::filesystem::remove(pidFile);
     ASSERT_GT(strayPid, 1);
     Row("stray", firstPort_ + 2, strayPid, ServerState::Standby);
@@ -186,6 +193,7 @@ TEST_P(AllocationTest, AStartReconcilesTheServersADeadBackendLeft) {
     for (int i = 0; i < 500 && kill(strayPid, 0) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NE(kill(strayPid, 0), 0);
+    kill(-strayPid, SIGKILL);  // should the test fail
 }
 
 CHESS_API_STORES(AllocationTest);
