@@ -25,6 +25,7 @@
 #include "platform/prefs/config_directory.h"
 #include "platform/prefs/preferences.h"
 #include "platform/ui/app.h"
+#include "platform/web/curl_http_transport.h"
 #include "platform/web/web_getter.h"
 
 namespace {
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
     settings.url = backendGiven ? flags->backendUrl : std::string(backend_defaults::kUrl);
     if (const char* titleId = std::getenv("CHESS_APP_TITLE_ID"))
         settings.titleId = titleId;
-    BackendClient client(app.GetScheduler(), settings);
+    BackendClient client(app.GetScheduler(), settings, MakeCurlHttpTransport());
     const std::string deviceId = LoadOrCreateDeviceId(ConfigDirectory());
     DeviceBackendLink backend(app.GetScheduler(), client, deviceId, data.userData);
     if (matchAlone && backendGiven)

@@ -12,6 +12,7 @@
 #include "platform/random/random.h"
 #include "platform/schedule/clock.h"
 #include "platform/schedule/scheduler.h"
+#include "platform/web/curl_http_transport.h"
 
 namespace chess::bot {
 
@@ -25,7 +26,9 @@ constexpr int kTicketPollSeconds = 7;
 class FlowRun {
   public:
     FlowRun(Scheduler& scheduler, const BackendFlowOptions& options)
-        : options_(options), scheduler_(scheduler), client_(scheduler, Settings(options)) {}
+        : options_(options),
+          scheduler_(scheduler),
+          client_(scheduler, Settings(options), MakeCurlHttpTransport()) {}
 
     bool IsDone() const { return done_; }
     const std::optional<MatchTarget>& Target() const { return target_; }

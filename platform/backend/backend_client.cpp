@@ -36,10 +36,13 @@ std::string BackendError::GenerateErrorReport() const {
     return report;
 }
 
-BackendClient::BackendClient(Scheduler& scheduler, BackendClientSettings settings)
+BackendClient::BackendClient(Scheduler& scheduler, BackendClientSettings settings,
+                             std::unique_ptr<HttpTransport> transport)
     : scheduler_(scheduler),
       settings_(std::move(settings)),
-      worker_(std::make_unique<HttpWorker>(scheduler, settings_.timeoutSeconds)) {
+      worker_(std::make_unique<HttpWorker>(
+          scheduler, settings_.timeoutSeconds,
+          transport ? std::move(transport) : MakePlainHttpTransport())) {
     while (settings_.url.ends_with('/'))
         settings_.url.pop_back();
 }

@@ -19,6 +19,7 @@
 
 #include "platform/backend/backend_types.h"
 #include "platform/backend/defaults.h"
+#include "platform/backend/http_transport.h"
 #include "platform/backend/multiplayer_types.h"
 #include "platform/schedule/scheduler.h"
 #include "platform/text/filter_text.h"
@@ -26,7 +27,6 @@
 namespace chess {
 
 class HttpWorker;
-struct HttpAnswer;
 
 struct BackendClientSettings {
     std::string url = backend_defaults::kUrl;
@@ -44,7 +44,10 @@ class BackendClient {
     using UserDataMap = std::map<std::string, std::string>;
     using EventBody = nlohmann::ordered_json;  // keeps the order the members were added in
 
-    BackendClient(Scheduler& scheduler, BackendClientSettings settings);
+    // Speaks plain HTTP unless given another transport (one that speaks TLS too, for a
+    // backend reached over the internet).
+    BackendClient(Scheduler& scheduler, BackendClientSettings settings,
+                  std::unique_ptr<HttpTransport> transport = nullptr);
     ~BackendClient();
     BackendClient(const BackendClient&) = delete;
     BackendClient& operator=(const BackendClient&) = delete;

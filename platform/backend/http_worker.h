@@ -1,6 +1,7 @@
 #pragma once
-// The backend client's one worker thread: it sends queued HTTP requests in order over one
-// reused connection (libcurl) and posts each answer to the main thread through the scheduler.
+// The one worker thread of an HTTP client: it sends queued requests in order through its
+// transport and posts each answer to the main thread through the scheduler. The transport is
+// plain HTTP unless another is given (platform/web has one that speaks TLS too).
 
 #include <atomic>
 #include <condition_variable>
@@ -10,28 +11,18 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "platform/backend/http_transport.h"
 #include "platform/schedule/scheduler.h"
 
 namespace chess {
 
-struct HttpRequest {
-    std::string method;  // "GET", "POST", "DELETE"
-    std::string url;
-    std::vector<std::string> headers;
-    std::string body;
-};
-
-struct HttpAnswer {
-    long status = 0;  // 0: no answer
-    std::string body;
-    std::string transportError;
-};
+std::unique_ptr<HttpTransport> MakePlainHttpTransport();
 
 class HttpWorker {
   public:
-    HttpWorker(Scheduler& scheduler, long timeoutSeconds);
+    HttpWorker(Scheduler& scheduler, long timeoutSeconds,
+               std::unique_ptr<HttpTransport> transport = MakePlainHttpTransport());
     // Drops the queued requests and aborts the one in flight; their answers never arrive.
     ~HttpWorker();
     HttpWorker(const HttpWorker&) = delete;
@@ -46,10 +37,10 @@ class HttpWorker {
         std::function<void(const HttpAnswer&)> done;
     };
     void Run();
-    HttpAnswer Perform(void* curl, const HttpRequest& request);
 
     Scheduler& scheduler_;
     long timeoutSeconds_;
+    std::unique_ptr<HttpTransport> transport_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;

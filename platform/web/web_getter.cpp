@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/backend/http_worker.h"
+#include "platform/web/curl_http_transport.h"
 
 namespace chess {
 
@@ -37,7 +38,8 @@ WebAnswer ClassifyWebAnswer(long status, std::string body, const std::string& tr
 WebGetter::WebGetter(Scheduler& scheduler, long timeoutSeconds, size_t parallel)
     : scheduler_(scheduler) {
     for (size_t i = 0; i < std::max<size_t>(parallel, 1); ++i)
-        workers_.push_back(std::make_unique<HttpWorker>(scheduler, timeoutSeconds));
+        workers_.push_back(
+            std::make_unique<HttpWorker>(scheduler, timeoutSeconds, MakeCurlHttpTransport()));
     pending_.assign(workers_.size(), 0);
 }
 

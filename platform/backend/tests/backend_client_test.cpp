@@ -1,5 +1,6 @@
-// The backend client against a real chess-backend: every answer arrives on the thread that
-// runs the scheduler's frames, sign-in state follows the answers, errors carry their report.
+// The backend client against a real chess-backend, over each of its transports: every answer
+// arrives on the thread that runs the scheduler's frames, sign-in state follows the answers,
+// errors carry their report.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,20 +8,38 @@
 #include <thread>
 
 #include "platform/backend/backend_client.h"
+#include "platform/backend/http_worker.h"
 #include "platform/backend/tests/backend_process.h"
 #include "platform/schedule/clock.h"
+#include "platform/web/curl_http_transport.h"
 
 namespace chess {
 namespace {
 
-class BackendClientTest : public ::testing::Test {
+struct TransportCase {
+    const char* name;
+    std::unique_ptr<HttpTransport> (*make)();
+};
+
+void PrintTo(const TransportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const TransportCase kTransports[] = {{"Plain", MakePlainHttpTransport},
+                                     {"Curl", MakeCurlHttpTransport}};
+
+class BackendClientTest : public ::testing::TestWithParam<TransportCase> {
   protected:
     BackendClientTest()
         : backend_({"--match-server-ports", MatchServerPorts()}),
           scheduler_(clock_),
-          client_(scheduler_, {backend_.Url(), backend_defaults::kTitleId, {}, 15}),
-          server_(scheduler_, {backend_.Url(), backend_defaults::kTitleId,
-                               backend_defaults::kDeveloperSecretKey, 15}) {}
+          client_(scheduler_, {backend_.Url(), backend_defaults::kTitleId, {}, 15}, Transport()),
+          server_(scheduler_,
+                  {backend_.Url(), backend_defaults::kTitleId,
+                   backend_defaults::kDeveloperSecretKey, 15},
+                  Transport()) {}
+
+    static std::unique_ptr<HttpTransport> Transport() { return GetParam().make(); }
 
     // A port range of this test process's own for the match servers it has allocated, so tests
     // running side by side do not race for one port.
@@ -88,7 +107,7 @@ class BackendClientTest : public ::testing::Test {
     BackendClient server_;
 };
 
-TEST_F(BackendClientTest, NewPlayerSaveLoadAndServerWrites) {
+TEST_P(BackendClientTest, NewPlayerSaveLoadAndServerWrites) {
     EXPECT_FALSE(client_.IsSignedIn());
     const SignInResult first = SignInDevice(client_, "client-device-1");
     EXPECT_TRUE(first.newlyCreated);
@@ -154,7 +173,7 @@ TEST_F(BackendClientTest, NewPlayerSaveLoadAndServerWrites) {
     EXPECT_EQ(again.accountId, first.accountId);
 }
 
-TEST_F(BackendClientTest, AccountsNamesFriendsAndErrors) {
+TEST_P(BackendClientTest, AccountsNamesFriendsAndErrors) {
     const SignInResult bob = SignInDevice(server_, "client-device-bob");
     (void)bob;
     EXPECT_FALSE(Done([&](auto ok, auto fail) { server_.UpdateDisplayName("Bob", ok, fail); }));
@@ -215,9 +234,10 @@ TEST_F(BackendClientTest, AccountsNamesFriendsAndErrors) {
     EXPECT_EQ(back.email, "ann@mail.com");
 }
 
-TEST_F(BackendClientTest, QueueLobbiesAndMatchServers) {
+TEST_P(BackendClientTest, QueueLobbiesAndMatchServers) {
     BackendClient& ann = client_;
-    BackendClient bob(scheduler_, {backend_.Url(), backend_defaults::kTitleId, {}, 15});
+    BackendClient bob(scheduler_, {backend_.Url(), backend_defaults::kTitleId, {}, 15},
+                      Transport());
     SignInDevice(ann, "client-device-queue-ann");
     SignInDevice(bob, "client-device-queue-bob");
     EXPECT_FALSE(Done([&](auto ok, auto fail) { bob.UpdateDisplayName("O'Bob", ok, fail); }));
@@ -299,8 +319,9 @@ TEST_F(BackendClientTest, QueueLobbiesAndMatchServers) {
     EXPECT_EQ(unknown->code, "UnknownBuild");
 }
 
-TEST_F(BackendClientTest, AWrongSecretKeyAndAnUnreachableBackendAreErrors) {
-    BackendClient guess(scheduler_, {backend_.Url(), backend_defaults::kTitleId, "WRONG", 15});
+TEST_P(BackendClientTest, AWrongSecretKeyAndAnUnreachableBackendAreErrors) {
+    BackendClient guess(scheduler_, {backend_.Url(), backend_defaults::kTitleId, "WRONG", 15},
+                        Transport());
     const auto wrongKey = Done([&](auto ok, auto fail) {
         guess.ServerUpdateUserData("0123456789ABCDEF", {{"ProgressData", "{}"}}, ok, fail);
     });
@@ -308,7 +329,8 @@ TEST_F(BackendClientTest, AWrongSecretKeyAndAnUnreachableBackendAreErrors) {
     EXPECT_EQ(wrongKey->code, "WrongSecretKey");
 
     // Port 1 on loopback has no listener.
-    BackendClient nowhere(scheduler_, {"http://127.0.0.1:1", backend_defaults::kTitleId, {}, 5});
+    BackendClient nowhere(scheduler_, {"http://127.0.0.1:1", backend_defaults::kTitleId, {}, 5},
+                          Transport());
     const auto unreachable = Done([&](auto ok, auto fail) {
         nowhere.LoginWithDeviceId(
             "d", true, [ok](const SignInResult&) { ok(); }, fail);
@@ -316,8 +338,12 @@ TEST_F(BackendClientTest, AWrongSecretKeyAndAnUnreachableBackendAreErrors) {
     ASSERT_TRUE(unreachable);
     EXPECT_EQ(unreachable->httpStatus, 0);
     EXPECT_EQ(unreachable->code, "ConnectionFailed");
+    EXPECT_EQ(unreachable->message, "Couldn't connect to server");  // the same from every transport
     EXPECT_FALSE(nowhere.IsSignedIn());
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, BackendClientTest, ::testing::ValuesIn(kTransports),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace chess

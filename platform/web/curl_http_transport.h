@@ -1,0 +1,27 @@
+#pragma once
+// HTTP and HTTPS through libcurl over one reused connection: the transport of the programs
+// that reach services on the internet (the app, chess-bot). The match server does without it.
+
+#include <memory>
+
+#include "platform/backend/http_transport.h"
+
+namespace chess {
+
+class CurlHttpTransport final : public HttpTransport {
+  public:
+    CurlHttpTransport();
+    ~CurlHttpTransport() override;
+    CurlHttpTransport(const CurlHttpTransport&) = delete;
+    CurlHttpTransport& operator=(const CurlHttpTransport&) = delete;
+
+    HttpAnswer Perform(const HttpRequest& request, long timeoutSeconds,
+                       const std::atomic<bool>& abort) override;
+
+  private:
+    void* curl_ = nullptr;  // made on the first request, on the worker's thread
+};
+
+std::unique_ptr<HttpTransport> MakeCurlHttpTransport();
+
+}  // namespace chess
