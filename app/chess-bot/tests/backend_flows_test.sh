@@ -21,17 +21,10 @@ fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; cat "
 printf '#!/bin/sh\nexport CHESS_MATCH_AI_THINKING_PAUSE=0\nexec "%s" "$@" >"%s/server-$$.log" 2>&1\n' \
   "$server" "$work" >"$work/server.sh"
 chmod +x "$work/server.sh"
-"$backend" --listen 127.0.0.1:0 --db "sqlite:$work/db.sqlite" --balance-dir "$work/balance" \
-  --match-server-builds "default=$work/server.sh" --match-server-pool 1 \
-  --match-server-ports 32000-32099 >"$work/backend.log" 2>&1 &
-backend_pid=$!
-url=""
-for _ in $(seq 200); do
-  url=$(sed -n 's/^Listening on \([0-9.:]*\) .*/http:\/\/\1/p' "$work/backend.log")
-  [ -n "$url" ] && break
-  sleep 0.05
-done
-[ -n "$url" ] || fail "chess-backend did not start"
+# shellcheck source=testing/backend.sh
+source "$(dirname "$0")/../../../testing/backend.sh"
+start_backend "$backend" "$work" --match-server-builds "default=$work/server.sh" \
+  --match-server-pool 1 --match-server-ports 32000-32099 || fail "chess-backend did not start"
 
 run_bot() {  # NAME DEVICE ARGS...
   local name=$1 device=$2; shift 2
