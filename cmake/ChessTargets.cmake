@@ -13,6 +13,12 @@ if(CHESS_SANITIZE OR CHESS_TSAN)
   # Sanitized code is built lightly optimised (quicker to build, clearer reports); GCC's
   # maybe-uninitialized analysis gives false alarms inside the standard library there.
   set(CHESS_SANITIZER_COMPILE_FLAGS -O1 -g -Wno-maybe-uninitialized)
+  # The checked builds are the ones CI runs, so their asserts stay in.
+  foreach(lang C CXX)
+    foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
+      string(REPLACE "-DNDEBUG" "" CMAKE_${lang}_FLAGS_${config} "${CMAKE_${lang}_FLAGS_${config}}")
+    endforeach()
+  endforeach()
 endif()
 
 function(chess_flags target)
@@ -31,9 +37,11 @@ function(chess_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# chess_library(NAME DIRS d... [DEPS t...]): DIRS are relative to the current folder ("." for itself).
+# chess_library(NAME DIRS d... [DEPS t...] [TEST_PROGRAMS p...]): DIRS are relative to the
+# current folder ("." for itself); TEST_PROGRAMS are the programs of app/ its tests start, built
+# before the tests so that they never run a stale one.
 function(chess_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;TEST_PROGRAMS" ${ARGN})
   chess_sources(srcs ${ARG_DIRS})
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -45,13 +53,14 @@ function(chess_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+  chess_record_layer(${name} DIRS ${ARG_DIRS} DEPS ${ARG_DEPS} TEST_PROGRAMS ${ARG_TEST_PROGRAMS})
   foreach(dir IN LISTS ARG_DIRS)
-    chess_tests(${name} ${dir})
+    chess_tests(${name} ${dir} "${ARG_TEST_PROGRAMS}")
   endforeach()
 endfunction()
 
 # One GoogleTest program per tests/ folder; each test case is its own CTest test.
-function(chess_tests name dir)
+function(chess_tests name dir programs)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/tests/*.cpp)
   if(NOT tests)
     return()
@@ -67,6 +76,9 @@ function(chess_tests name dir)
   target_compile_definitions(${test_name} PRIVATE CHESS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                   CHESS_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${test_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(programs)
+    add_dependencies(${test_name} ${programs})
+  endif()
   chess_flags(${test_name})
   gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "CHESS_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
@@ -79,4 +91,5 @@ function(chess_program name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   chess_flags(${name})
+  chess_record_layer(${name} DIRS ${name} DEPS ${ARG_DEPS})
 endfunction()

@@ -1,10 +1,52 @@
 #include "ai/search/move_generation.h"
 
 #include <array>
+#include <cassert>
 
 namespace chess::search {
 
 namespace {
+
+// The compiled programs are fixed arrays: every table the patterns name must fit them, which
+// the compiler checks here once for all kinds.
+constexpr bool FitsScanOp(const ScanComponent& component) {
+    if (component.offsets.size() > ScanOp::kMaxDeltas || component.length < 1 ||
+        component.length > kRideLength)
+        return false;
+    // Each delta, for either side's direction, is stored as an int8_t.
+    for (const Offset o : component.offsets)
+        if (Delta(o.dn, o.ds) > INT8_MAX || Delta(o.dn, o.ds) < INT8_MIN ||
+            Delta(-o.dn, o.ds) > INT8_MAX || Delta(-o.dn, o.ds) < INT8_MIN)
+            return false;
+    return true;
+}
+
+constexpr bool EveryPatternFits() {
+    for (int kind = 0; kind <= kPieceKindCount; ++kind) {
+        const MovePattern pattern = PatternOf(static_cast<PieceType>(kind));
+        if (pattern.size() > KindProgram::kMaxOps)
+            return false;
+        for (const ScanComponent& component : pattern)
+            if (!FitsScanOp(component))
+                return false;
+    }
+    return true;
+}
+static_assert(EveryPatternFits(), "a pattern has more scans or offsets than a KindProgram holds");
+
+// A two-leg kind keeps every landing of its first leg (each ride step is one landing).
+constexpr bool FitsTwoLeg(const TwoLegRule& rule, int maxLandings) {
+    return FitsScanOp(rule.firstLeg) && FitsScanOp(rule.secondLeg) &&
+           rule.firstLeg.offsets.size() * static_cast<size_t>(rule.firstLeg.length) <=
+               static_cast<size_t>(maxLandings);
+}
+static_assert(FitsTwoLeg(two_leg::kGeneral, kMaxTwoLegLandings) &&
+                  FitsTwoLeg(two_leg::kOfficer, kMaxTwoLegLandings) &&
+                  FitsTwoLeg(two_leg::kSergeant, kMaxTwoLegLandings) &&
+                  FitsTwoLeg(two_leg::kParatroopers, kMaxParatroopersDrops),
+              "a two-leg rule has more landings than the generator keeps");
+static_assert(std::size(offsets::kAllDirections) == ScanOp::kMaxDeltas,
+              "the Miner's tunnels run over all eight directions");
 
 SquareClasses BuildClasses() {
     SquareClasses classes{};
@@ -38,6 +80,7 @@ SquareClasses BuildClasses() {
 }
 
 ScanOp Compile(const ScanComponent& component) {
+    assert(FitsScanOp(component));
     ScanOp op;
     op.scan = component.scan;
     op.length = static_cast<uint8_t>(component.length);
@@ -54,6 +97,7 @@ ScanOp Compile(const ScanComponent& component) {
 KindProgram FromPattern(MovePattern pattern) {
     KindProgram program;
     program.shape = MoveShape::Pattern;
+    assert(pattern.size() <= KindProgram::kMaxOps);
     for (const ScanComponent& component : pattern)
         program.ops[program.opCount++] = Compile(component);
     return program;
@@ -140,6 +184,8 @@ void GenerateMoves(const SearchPosition& position, Side side, uint64_t excludedK
     ForEachMover(position, side, excludedKinds, [&](Square from) {
         const bool isPawn = ProgramOf(KindOf(position.at(from))).isPawn;
         GeneratePieceMoves(position, from, [&](Square to) {
+            assert(captures + quiet < MoveList::kCapacity);
+            assert(pawnQuiet < static_cast<int>(std::size(scratch.pawnQuiet)));
             if (position.at(to) != kEmpty)
                 list.moves[captures++] = Move{from, to};
             else if (isPawn)

@@ -5,6 +5,7 @@
 // (captures, quiet moves, quiet pawn moves), count them, or take the best evaluation gain.
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 #include "ai/search/piece_code.h"
@@ -32,24 +33,30 @@ const SquareClasses& Classes();
 
 // One scan of a compiled program: a helper over up to eight mailbox deltas per side.
 struct ScanOp {
+    static constexpr int kMaxDeltas = 8;
     Scan scan = Scan::Step;
     uint8_t length = 1;
     uint8_t count = 0;
-    int8_t delta[2][8] = {};
+    int8_t delta[2][kMaxDeltas] = {};
 };
 
 // How a search kind finds its legal places.
 enum class MoveShape : uint8_t { Pattern, Pawn, Assassin, Miner, TwoLeg, Paratroopers, None };
 
 struct KindProgram {
+    static constexpr int kMaxOps = 2;
     MoveShape shape = MoveShape::None;
     uint8_t opCount = 0;
-    ScanOp ops[2];       // Pattern: its scans; TwoLeg/Paratroopers: first and second leg
-    bool armed = false;  // Assassin: then the king steps with capture
+    ScanOp ops[kMaxOps];  // Pattern: its scans; TwoLeg/Paratroopers: first and second leg
+    bool armed = false;   // Assassin: then the king steps with capture
     bool isPawn = false;
 };
 const KindProgram& ProgramOf(int searchKind);
 const ScanOp& KingStepOp();
+
+// The landings of a first leg the generator keeps (a two-leg kind; the Paratroopers' drops).
+inline constexpr int kMaxTwoLegLandings = 32;
+inline constexpr int kMaxParatroopersDrops = 4;
 
 namespace detail {
 
@@ -172,7 +179,8 @@ inline void GeneratePieceMoves(const SearchPosition& position, Square from, Emit
             return;
         }
         case MoveShape::Miner:
-            for (int i = 0; i < 8; ++i) {
+            assert(program.ops[0].count == ScanOp::kMaxDeltas);
+            for (int i = 0; i < ScanOp::kMaxDeltas; ++i) {
                 const int d = program.ops[0].delta[side][i];
                 const Square first = static_cast<Square>(from + d);
                 uint8_t c = cls[board[first]];
@@ -198,7 +206,7 @@ inline void GeneratePieceMoves(const SearchPosition& position, Square from, Emit
         case MoveShape::TwoLeg: {
             // Each place once, in the order of its first occurrence.
             uint64_t seen = 0;
-            Square legs[32];
+            Square legs[kMaxTwoLegLandings];
             int legCount = 0;
             auto once = [&](Square t) {
                 const uint64_t bit = uint64_t{1} << Index64(t);
@@ -208,6 +216,7 @@ inline void GeneratePieceMoves(const SearchPosition& position, Square from, Emit
                 emit(t);
             };
             detail::RunScan(board, cls, side, from, program.ops[0], [&](Square t) {
+                assert(legCount < kMaxTwoLegLandings);
                 legs[legCount++] = t;
                 once(t);
             });
@@ -217,9 +226,10 @@ inline void GeneratePieceMoves(const SearchPosition& position, Square from, Emit
             return;
         }
         case MoveShape::Paratroopers: {
-            Square legs[4];
+            Square legs[kMaxParatroopersDrops];
             int legCount = 0;
             detail::RunScan(board, cls, side, from, program.ops[0], [&](Square t) {
+                assert(legCount < kMaxParatroopersDrops);
                 legs[legCount++] = t;
                 emit(t);
             });
