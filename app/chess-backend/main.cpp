@@ -9,7 +9,6 @@
 #include "backend/api/service.h"
 #include "backend/api/settings.h"
 #include "backend/store/store.h"
-#include "platform/backend/defaults.h"
 #include "platform/log/log.h"
 
 extern char** environ;
@@ -41,11 +40,6 @@ std::map<std::string, std::string> Environment() {
     return env;
 }
 
-bool IsLoopback(const std::string& listen) {
-    return listen.starts_with("127.") || listen.starts_with("localhost:") ||
-           listen.starts_with("[::1]:");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,10 +56,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const backend::Settings& settings = load.settings;
-    if (settings.secretKey == backend_defaults::kDeveloperSecretKey &&
-        !IsLoopback(settings.listen)) {
-        log::Debug("Warning: the developer secret key is the built-in one; set secret-key");
-    }
     std::unique_ptr<backend::Service> service;
     try {
         service = std::make_unique<backend::Service>(settings);

@@ -62,7 +62,17 @@ struct AllocationResult {
     ServerRecord server;  // when there is no failure
 };
 
-class Allocator {
+// What the queue's matcher needs of an allocator: a ready server for a session, and stopping
+// one nobody will join. The Allocator below; a test's stand-in.
+class ServerAllocator {
+  public:
+    virtual ~ServerAllocator() = default;
+    virtual AllocationResult Allocate(const std::string& sessionId, const std::string& buildId,
+                                      const std::vector<std::string>& preferredRegions) = 0;
+    virtual void Release(const std::string& serverId) = 0;
+};
+
+class Allocator : public ServerAllocator {
   public:
     Allocator(AllocatorSettings settings, MultiplayerStore& store, std::function<int64_t()> now);
     ~Allocator();
@@ -80,11 +90,11 @@ class Allocator {
 
     // Blocks until the session has a ready server or the allocation failed.
     AllocationResult Allocate(const std::string& sessionId, const std::string& buildId,
-                              const std::vector<std::string>& preferredRegions);
+                              const std::vector<std::string>& preferredRegions) override;
 
     // Stops a server this allocator started (one whose match fell through before anyone
     // joined); nothing when it is not ours.
-    void Release(const std::string& serverId);
+    void Release(const std::string& serverId) override;
 
     // The agent endpoint took a ready report: wake whoever waits for that server.
     void OnReadyReported();

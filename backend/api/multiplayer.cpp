@@ -45,6 +45,7 @@ MatcherSettings ToMatcherSettings(const Settings& s) {
     out.pairing = {s.matchRateBand, s.matchRateBandGrowth, s.matchRateBandMax, s.matchMaxLatency};
     out.intervalMs = s.matchmakingIntervalMs;
     out.staleSeconds = s.matchServerReadySeconds + 30;
+    out.allocationThreads = s.matchmakingThreads;
     return out;
 }
 

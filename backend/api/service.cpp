@@ -186,6 +186,10 @@ Service::Service(const Settings& settings, std::function<int64_t()> clock)
 Service::~Service() = default;
 
 int Service::Bind() {
+    if (const std::string refusal = parts_->ctx.settings.ListenRefusal(); !refusal.empty()) {
+        log::Debug("Not listening: " + refusal);
+        return -1;
+    }
     std::string host;
     int port = 0;
     if (!SplitListen(parts_->ctx.settings.listen, host, port))
@@ -206,6 +210,10 @@ void Service::Stop() {
 
 Store& Service::GetStore() {
     return *parts_->store;
+}
+
+Matcher& Service::GetMatcher() {
+    return *parts_->multiplayer->matcher;
 }
 
 }  // namespace chess::backend

@@ -12,6 +12,7 @@
 
 namespace chess::backend {
 
+class Matcher;
 class Store;
 
 class Service {
@@ -31,6 +32,8 @@ class Service {
     void Stop();
 
     Store& GetStore();
+    // The queue's matcher: tests wait for its pairing steps.
+    Matcher& GetMatcher();
 
   private:
     struct Parts;

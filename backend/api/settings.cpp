@@ -50,6 +50,17 @@ Option Smtp(const char* name, const char* help, std::string SmtpSettings::*field
             [field](const Settings& s) { return s.smtp.*field; }};
 }
 
+Option Flag(const char* name, const char* help, bool Settings::*field) {
+    return {name, help, false,
+            [field](Settings& s, const std::string& v) {
+                if (v != "true" && v != "false")
+                    return false;
+                s.*field = v == "true";
+                return true;
+            },
+            [field](const Settings& s) { return std::string(s.*field ? "true" : "false"); }};
+}
+
 Option Number(const char* name, const char* help, int Settings::*field, int low, int high) {
     return {name, help, false,
             [field, low, high](Settings& s, const std::string& v) {
@@ -66,6 +77,9 @@ const std::vector<Option>& Options() {
         Text("title-id", "the game's title id; every sign-in must carry it", &Settings::titleId),
         Text("secret-key", "developer secret key of the server-side writes", &Settings::secretKey,
              true),
+        Flag("allow-built-in-secret-key",
+             "listen beyond loopback even with the built-in secret key (true or false)",
+             &Settings::allowBuiltInSecretKey),
         Text("public-url", "base URL of this backend in recovery mails (default: from listen)",
              &Settings::publicUrl),
         Number("session-hours", "hours a session token stays valid", &Settings::sessionHours, 1,
@@ -122,6 +136,8 @@ const std::vector<Option>& Options() {
                &Settings::matchMaxLatency, 0, 100000),
         Number("matchmaking-interval-ms", "milliseconds between pairing steps",
                &Settings::matchmakingIntervalMs, 10, 60000),
+        Number("matchmaking-threads", "queue pairs whose match servers start at once",
+               &Settings::matchmakingThreads, 1, 1024),
         Number("lobby-lifetime-seconds", "seconds a lobby lives after its last update",
                &Settings::lobbyLifetimeSeconds, 10, 7 * 24 * 3600),
         Text("match-server-builds",
@@ -165,14 +181,7 @@ const std::vector<Option>& Options() {
                &Settings::statisticsPerPlayer, 4, 10000),
         Number("events-per-player-hour", "events one player may write in an hour",
                &Settings::eventsPerPlayerHour, 1, 1000000),
-        {"log-requests", "log one line per request (true or false)", false,
-         [](Settings& s, const std::string& v) {
-             if (v != "true" && v != "false")
-                 return false;
-             s.logRequests = v == "true";
-             return true;
-         },
-         [](const Settings& s) { return std::string(s.logRequests ? "true" : "false"); }},
+        Flag("log-requests", "log one line per request (true or false)", &Settings::logRequests),
     };
     return options;
 }
@@ -285,6 +294,20 @@ std::string Settings::ResetPageUrl() const {
     return (base.ends_with('/') ? base.substr(0, base.size() - 1) : base) + "/reset";
 }
 
+bool IsLoopbackListen(const std::string& listen) {
+    return listen.starts_with("127.") || listen.starts_with("localhost:") ||
+           listen.starts_with("[::1]:");
+}
+
+std::string Settings::ListenRefusal() const {
+    if (secretKey != backend_defaults::kDeveloperSecretKey || allowBuiltInSecretKey ||
+        IsLoopbackListen(listen)) {
+        return {};
+    }
+    return "the developer secret key is the built-in one, which is refused beyond loopback; "
+           "set secret-key (or allow-built-in-secret-key true)";
+}
+
 SettingsLoad LoadSettings(const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& environment) {
     SettingsLoad load;
@@ -344,6 +367,7 @@ SettingsLoad LoadSettings(const std::vector<std::string>& args,
             return load;
         }
     }
+    load.error = load.settings.ListenRefusal();
     return load;
 }
 

@@ -18,6 +18,7 @@ struct Settings {
     std::string db;
     std::string titleId;
     std::string secretKey;
+    bool allowBuiltInSecretKey = false;  // beyond loopback too (a deployment sets its own key)
     std::string publicUrl;  // where the reset page is reached; empty: http:// and `listen`
     int sessionHours = 24;
     int resetMinutes = 30;
@@ -47,6 +48,7 @@ struct Settings {
     int matchRateBandMax = 1000;
     int matchMaxLatency = 250;  // milliseconds, in a region both tickets name
     int matchmakingIntervalMs = 500;
+    int matchmakingThreads = 8;  // pairs whose match servers start at once
     int lobbyLifetimeSeconds = 1800;
     std::string matchServerBuilds;  // "BUILD=PROGRAM,..."; default: chess-match-server beside us
     std::string matchServerAddress = "127.0.0.1";
@@ -74,7 +76,13 @@ struct Settings {
     int DbPool() const;
     int WorkersPerAddress() const;
     std::string ResetPageUrl() const;
+    // Why the backend must not listen as set (beyond loopback with the built-in developer
+    // secret key, which anyone can read, unless allowed explicitly); empty when it may.
+    std::string ListenRefusal() const;
 };
+
+// Whether a listen address ("HOST:PORT") is reachable from this machine only.
+bool IsLoopbackListen(const std::string& listen);
 
 struct SettingsLoad {
     Settings settings;

@@ -1,6 +1,7 @@
 #include "backend/matchmaking/matcher.h"
 
-#include <vector>
+#include <algorithm>
+#include <optional>
 
 #include "backend/accounts/crypto.h"
 #include "platform/log/log.h"
@@ -15,9 +16,13 @@ std::string NewSessionUuid() {
            hex.substr(16, 4) + "-" + hex.substr(20, 12);
 }
 
-Matcher::Matcher(MatcherSettings settings, MultiplayerStore& store, Allocator& allocator,
+Matcher::Matcher(MatcherSettings settings, MultiplayerStore& store, ServerAllocator& allocator,
                  std::function<int64_t()> now)
-    : settings_(std::move(settings)), store_(store), allocator_(allocator), now_(std::move(now)) {}
+    : settings_(std::move(settings)), store_(store), allocator_(allocator), now_(std::move(now)) {
+    settings_.allocationThreads = std::max(1, settings_.allocationThreads);
+    for (int i = 0; i < settings_.allocationThreads; ++i)
+        pool_.emplace_back([this] { Work(); });
+}
 
 Matcher::~Matcher() {
     {
@@ -25,8 +30,11 @@ Matcher::~Matcher() {
         stopping_ = true;
     }
     wake_.notify_all();
+    work_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    for (std::thread& worker : pool_)
+        worker.join();
 }
 
 void Matcher::Start() {
@@ -42,28 +50,83 @@ void Matcher::Nudge() {
 }
 
 size_t Matcher::RunStep() {
-    const int64_t now = now_();
-    const PairingSettings pairing = settings_.pairing;
-    const auto pairs = store_.ReservePairs(
-        settings_.queueName, now, now - settings_.staleSeconds,
-        [&](const std::vector<TicketRecord>& tickets) {
-            return ChoosePairs(pairing, tickets, now);
-        },
-        NewSessionUuid);
-    // Every pair's server starts at once; a slow start holds up only its own pair.
-    for (const auto& [a, b] : pairs) {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        workers_.push_back({std::thread([this, a, b, done] {
-                                Complete(a, b);
-                                *done = true;
-                            }),
-                            done});
+    std::lock_guard step(stepMutex_);
+    size_t room = 0;
+    {
+        std::lock_guard lock(mutex_);
+        room = static_cast<size_t>(settings_.allocationThreads) - inFlight_;
     }
+    std::vector<Pair> pairs;
+    if (room > 0) {
+        const int64_t now = now_();
+        const PairingSettings pairing = settings_.pairing;
+        pairs = store_.ReservePairs(
+            settings_.queueName, now, now - settings_.staleSeconds,
+            [&](const std::vector<TicketRecord>& tickets) {
+                // Only as many pairs as free threads: the others wait for a later step.
+                auto chosen = ChoosePairs(pairing, tickets, now);
+                if (chosen.size() > room)
+                    chosen.resize(room);
+                return chosen;
+            },
+            NewSessionUuid);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& pair : pairs)
+            pending_.push_back(std::move(pair));
+        inFlight_ += pairs.size();
+        ++steps_;
+    }
+    work_.notify_all();
+    progress_.notify_all();
     return pairs.size();
+}
+
+uint64_t Matcher::StepCount() {
+    std::lock_guard lock(mutex_);
+    return steps_;
+}
+
+bool Matcher::AwaitSteps(uint64_t steps, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return progress_.wait_for(lock, limit, [&] { return steps_ >= steps && inFlight_ == 0; });
+}
+
+void Matcher::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+        if (pending_.empty())
+            return;  // stopping, nothing left
+        Pair pair = std::move(pending_.front());
+        pending_.pop_front();
+        const bool stopping = stopping_;
+        lock.unlock();
+        if (stopping) {
+            // Shutting down: the pair waits again for another process or the next start.
+            ReleaseSafely(*pair.first.matchId);
+        } else {
+            Complete(pair.first, pair.second);
+        }
+        lock.lock();
+        --inFlight_;
+        progress_.notify_all();
+    }
+}
+
+void Matcher::ReleaseSafely(const std::string& matchId) {
+    try {
+        store_.ReleasePair(matchId);
+    } catch (const std::exception& e) {
+        // The store returns the pair to the queue once its reservation is stale.
+        log::Debug(std::string("Queue pair not released: ") + e.what());
+    }
 }
 
 void Matcher::Complete(const TicketRecord& a, const TicketRecord& b) {
     const std::string matchId = *a.matchId;
+    std::optional<std::string> serverId;
     try {
         const AllocationResult result = allocator_.Allocate(matchId, settings_.buildId, {});
         if (result.failure != AllocationFailure::None) {
@@ -71,6 +134,7 @@ void Matcher::Complete(const TicketRecord& a, const TicketRecord& b) {
             store_.ReleasePair(matchId);
             return;
         }
+        serverId = result.server.serverId;
         MatchRecord match;
         match.matchId = matchId;
         match.queueName = settings_.queueName;
@@ -87,17 +151,15 @@ void Matcher::Complete(const TicketRecord& a, const TicketRecord& b) {
             allocator_.Release(result.server.serverId);
         }
     } catch (const std::exception& e) {
+        // Whatever failed, the pair waits again and a server it got stops.
         log::Debug(std::string("Queue match failed: ") + e.what());
-    }
-}
-
-void Matcher::JoinFinished(bool all) {
-    for (auto it = workers_.begin(); it != workers_.end();) {
-        if (all || *it->done) {
-            it->thread.join();
-            it = workers_.erase(it);
-        } else {
-            ++it;
+        ReleaseSafely(matchId);
+        if (serverId) {
+            try {
+                allocator_.Release(*serverId);
+            } catch (const std::exception& release) {
+                log::Debug(std::string("Queue match server not released: ") + release.what());
+            }
         }
     }
 }
@@ -111,16 +173,17 @@ void Matcher::Loop() {
             break;
         nudged_ = false;
         lock.unlock();
-        JoinFinished(false);
         try {
             RunStep();
         } catch (const std::exception& e) {
             log::Debug(std::string("Pairing step failed: ") + e.what());
+            // The step still counts: a test waiting for steps sees the loop go on.
+            std::lock_guard counted(mutex_);
+            ++steps_;
+            progress_.notify_all();
         }
         lock.lock();
     }
-    lock.unlock();
-    JoinFinished(true);
 }
 
 }  // namespace chess::backend

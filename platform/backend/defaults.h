@@ -13,7 +13,7 @@ constexpr const char* kUrl = "http://127.0.0.1:7480";
 constexpr const char* kTitleId = "CHESSVARIANT";
 
 // The developer secret key of the server-side writes (50 upper-case letters and digits).
-// chess-backend warns at start when it listens beyond loopback with this value.
+// chess-backend refuses to listen beyond loopback with this value unless a setting allows it.
 constexpr const char* kDeveloperSecretKey = "GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9";
 
 }  // namespace chess::backend_defaults

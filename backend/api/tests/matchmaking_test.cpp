@@ -47,7 +47,7 @@ TEST_P(MatchmakingTest, LoneTicketIsCanceledAfterItsGiveUpTime) {
     const Player alice = NewDevicePlayer("mm-lone");
     const Answer created = CreateTicket(alice, 1000, 120);
     ASSERT_EQ(created.status, 201);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few pairing steps
+    AwaitPairingSteps();
     EXPECT_EQ(GetTicket(alice, created.body["ticketId"]).body["status"], "WaitingForMatch");
     now_ += 120;
     const Answer ended = GetTicket(alice, created.body["ticketId"]);
@@ -56,7 +56,7 @@ TEST_P(MatchmakingTest, LoneTicketIsCanceledAfterItsGiveUpTime) {
     // A player arriving later does not meet the ended ticket.
     const Player bob = NewDevicePlayer("mm-late");
     const Answer late = CreateTicket(bob, 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    AwaitPairingSteps();
     EXPECT_EQ(GetTicket(bob, late.body["ticketId"]).body["status"], "WaitingForMatch");
     EXPECT_EQ(GetTicket(alice, created.body["ticketId"]).body["status"], "Canceled");
 }
@@ -92,7 +92,7 @@ TEST_P(MatchmakingTest, DistantRatingsMeetOnceTheBandHasWidened) {
     const Player high = NewDevicePlayer("mm-high");
     const Answer a = CreateTicket(low, 1000);
     const Answer b = CreateTicket(high, 1500);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    AwaitPairingSteps();
     EXPECT_EQ(GetTicket(low, a.body["ticketId"]).body["status"], "WaitingForMatch");
     now_ += 40;  // 100 + 40 * 10 = 500 accepted
     EXPECT_EQ(AwaitTicket(low, a.body["ticketId"]).body["status"], "Matched");
@@ -128,7 +128,7 @@ TEST_P(MatchmakingTest, PlayersWithoutACommonRegionDoNotMeet) {
     const Player west = NewDevicePlayer("mm-west");
     const Answer a = CreateTicket(east, 1000, 120, "EastUs");
     CreateTicket(west, 1000, 120, "WestEurope");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    AwaitPairingSteps();
     EXPECT_EQ(GetTicket(east, a.body["ticketId"]).body["status"], "WaitingForMatch");
 }
 

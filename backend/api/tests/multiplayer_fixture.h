@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backend/api/tests/api_fixture.h"
+#include "backend/matchmaking/matcher.h"
 #include "backend/store/store.h"
 
 namespace chess::backend {
@@ -61,6 +62,14 @@ class MultiplayerTest : public ApiTest {
     }
     Answer GetTicket(const Player& player, const std::string& ticketId) {
         return Get("/v1/matchmaking/queues/DefaultQueue/tickets/" + ticketId, Auth(player));
+    }
+
+    // Waits until the queue has run `steps` more pairing steps and their pairs are settled, so
+    // that a ticket still waiting afterwards was seen and passed over.
+    void AwaitPairingSteps(uint64_t steps = 2) {
+        Matcher& matcher = service_->GetMatcher();
+        ASSERT_TRUE(matcher.AwaitSteps(matcher.StepCount() + steps, std::chrono::seconds(60)))
+            << "the queue ran no pairing step";
     }
 
     // Polls until the ticket leaves "WaitingForMatch" or `tries` polls of 20 ms have passed.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backend/api/service.h"
 #include "backend/api/settings.h"
 #include "platform/backend/defaults.h"
 
@@ -71,6 +72,45 @@ TEST_F(SettingsTest, RefusalsNameTheSettingButNotTheValue) {
     EXPECT_EQ(LoadSettings({"--settings", file_}, {}).error, file_ + ":6: expected name = value");
 }
 
+// The built-in key is public: with it the backend serves this machine only, unless a setting
+// says otherwise, and the service itself refuses to bind such an address.
+TEST_F(SettingsTest, BuiltInSecretKeyIsRefusedBeyondLoopback) {
+    const std::string refusal =
+        "the developer secret key is the built-in one, which is refused beyond loopback; "
+        "set secret-key (or allow-built-in-secret-key true)";
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, {}, ""},
+             {{"--listen", "127.0.0.2:80"}, {}, ""},
+             {{"--listen", "localhost:80"}, {}, ""},
+             {{"--listen", "[::1]:80"}, {}, ""},
+             {{"--listen", "0.0.0.0:7480"}, {}, refusal},
+             {{"--listen", ":7480"}, {}, refusal},
+             {{"--listen", "[::]:7480"}, {}, refusal},
+             {{}, {{"CHESS_BACKEND_LISTEN", "192.168.1.5:7480"}}, refusal},
+             {{"--listen", "0.0.0.0:7480", "--secret-key", "OWN-KEY"}, {}, ""},
+             {{"--listen", "0.0.0.0:7480", "--allow-built-in-secret-key", "true"}, {}, ""},
+             {{"--listen", "0.0.0.0:7480", "--allow-built-in-secret-key", "false"}, {}, refusal},
+             {{"--allow-built-in-secret-key", "yes"},
+              {},
+              "--allow-built-in-secret-key: bad value for allow-built-in-secret-key"},
+         }) {
+        EXPECT_EQ(LoadSettings(c.args, c.env).error, c.error) << ::testing::PrintToString(c.args);
+    }
+
+    Settings settings = Settings::Defaults();
+    settings.db = "sqlite:" + (dir_ / "refused.sqlite").string();
+    settings.matchServerPool = 0;
+    settings.listen = "0.0.0.0:0";
+    EXPECT_EQ(Service(settings).Bind(), -1);
+    settings.listen = "127.0.0.1:0";
+    EXPECT_GT(Service(settings).Bind(), 0);
+}
+
 TEST_F(SettingsTest, HelpListsEverySettingAndNoSecret) {
     EXPECT_TRUE(LoadSettings({"--listen", "x", "--help"}, {}).help);
     const std::string help = SettingsHelp();
@@ -96,7 +136,9 @@ TEST_F(SettingsTest, HelpListsEverySettingAndNoSecret) {
                              "smtp-user",
                              "smtp-password",
                              "mail-from",
-                             "log-requests"}) {
+                             "log-requests",
+                             "allow-built-in-secret-key",
+                             "matchmaking-threads"}) {
         EXPECT_NE(help.find(std::string("--") + name + " VALUE"), std::string::npos) << name;
     }
     EXPECT_NE(help.find("CHESS_BACKEND_SECRET_KEY"), std::string::npos);
