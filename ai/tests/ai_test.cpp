@@ -313,10 +313,12 @@ TEST_F(AITest, AResultAfterTheAIIsGoneIsDropped) {
     Load(kTwoCaptures);
     ai->DoAIBestMoveWithAsync(true);
     ai.reset();
-    for (int i = 0; i < 50 && !scheduler.Idle(); ++i) {
-        scheduler.RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The pool's one worker runs tasks in order: once a later task is done, the search has
+    // finished and posted its result.
+    ASSERT_TRUE(pool.Run([] { return true; }).Wait());
+    ASSERT_FALSE(scheduler.Idle()) << "the search posted no result";
+    scheduler.RunFrame();
+    EXPECT_TRUE(scheduler.Idle());
     EXPECT_TRUE(match.sent.empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace chess {
@@ -48,14 +49,22 @@ TEST(FocusTest, SubscriptionsEndWithTheirHandleEvenDuringANotification) {
     EXPECT_EQ(movedCalls, 1);
 }
 
+// The listener goes with the notifier (what it holds is freed then), and the handle left
+// behind ends nothing and touches nothing (the sanitizer build checks the memory).
 TEST(FocusTest, ASubscriptionMayOutliveTheNotifier) {
+    const auto held = std::make_shared<int>(0);
     FocusSubscription subscription;
     {
         FocusNotifier focus;
-        subscription = focus.Subscribe([](bool) {});
+        subscription = focus.Subscribe([held](bool) { ++*held; });
+        EXPECT_EQ(held.use_count(), 2);
+        focus.SetWindowFocused(false);
+        EXPECT_EQ(*held, 1);
     }
-    subscription.Reset();  // must not touch the destroyed notifier
-    SUCCEED();
+    EXPECT_EQ(held.use_count(), 1);
+    subscription.Reset();
+    subscription.Reset();
+    EXPECT_EQ(*held, 1);
 }
 
 }  // namespace

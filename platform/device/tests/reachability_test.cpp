@@ -49,6 +49,13 @@ bool RunUntil(Scheduler& scheduler, const std::function<bool()>& done) {
     return done();
 }
 
+// Waits for a worker to post to the scheduler; the bound only ends a broken test.
+bool WaitUntilPosted(const Scheduler& scheduler) {
+    for (int i = 0; i < 5000 && scheduler.Idle(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !scheduler.Idle();
+}
+
 TEST(ReachabilityTest, AListeningHostAnswersAndAClosedPortDoesNot) {
     LoopbackPort open(true);
     LoopbackPort closed(false);
@@ -95,10 +102,11 @@ TEST(ReachabilityTest, AReadingFinishingAfterItsOwnerIsGoneIsDropped) {
     {
         Reachability reachability(scheduler, "127.0.0.1", port.Port());
         reachability.Check([&](bool) { called = true; });
+        // The reading is in (posted, not yet run) when the owner goes.
+        ASSERT_TRUE(WaitUntilPosted(scheduler));
     }
-    // Give the worker time to finish and post (if it still did), then run what it posted.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     scheduler.RunFrame();
+    EXPECT_TRUE(scheduler.Idle());  // the answer ran, and did nothing
     EXPECT_FALSE(called);
 }
 
