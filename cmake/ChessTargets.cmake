@@ -37,11 +37,12 @@ function(chess_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# chess_library(NAME DIRS d... [DEPS t...] [TEST_PROGRAMS p...]): DIRS are relative to the
-# current folder ("." for itself); TEST_PROGRAMS are the programs of app/ its tests start, built
-# before the tests so that they never run a stale one.
+# chess_library(NAME DIRS d... [DEPS t...] [TEST_PROGRAMS p...] [TEST_FIXTURES f...]): DIRS are
+# relative to the current folder ("." for itself); TEST_PROGRAMS are the programs of app/ its
+# tests start, built before the tests so that they never run a stale one; TEST_FIXTURES are the
+# CTest fixtures (a service started once per run) its tests need.
 function(chess_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;TEST_PROGRAMS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;TEST_PROGRAMS;TEST_FIXTURES" ${ARGN})
   chess_sources(srcs ${ARG_DIRS})
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -55,12 +56,12 @@ function(chess_library name)
   endif()
   chess_record_layer(${name} DIRS ${ARG_DIRS} DEPS ${ARG_DEPS} TEST_PROGRAMS ${ARG_TEST_PROGRAMS})
   foreach(dir IN LISTS ARG_DIRS)
-    chess_tests(${name} ${dir} "${ARG_TEST_PROGRAMS}")
+    chess_tests(${name} ${dir} "${ARG_TEST_PROGRAMS}" "${ARG_TEST_FIXTURES}")
   endforeach()
 endfunction()
 
 # One GoogleTest program per tests/ folder; each test case is its own CTest test.
-function(chess_tests name dir programs)
+function(chess_tests name dir programs fixtures)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/tests/*.cpp)
   if(NOT tests)
     return()
@@ -80,8 +81,11 @@ function(chess_tests name dir programs)
     add_dependencies(${test_name} ${programs})
   endif()
   chess_flags(${test_name})
-  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "CHESS_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(properties ENVIRONMENT "CHESS_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(fixtures)
+    list(APPEND properties FIXTURES_REQUIRED "${fixtures}")
+  endif()
+  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # chess_program(NAME [DEPS t...]): the sources of app/NAME/ become build/bin/NAME.

@@ -28,7 +28,8 @@ inline fs::path ProgramPath(const std::string& name) {
     return fs::path(CHESS_BINARY_DIR) / "bin" / name;
 }
 
-// Starts a program with extra environment entries (they replace inherited ones).
+// Starts a program with extra environment entries (they replace inherited ones). A name
+// without a "/" is looked up in PATH.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
                    posix_spawn_file_actions_t* actions = nullptr) {
     std::vector<std::string> env(extraEnv);
@@ -48,7 +49,7 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
         envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, args[0].c_str(), actions, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawnp(&pid, args[0].c_str(), actions, nullptr, argv.data(), envp.data()) != 0)
         return -1;
     return pid;
 }
@@ -67,6 +68,21 @@ inline int WaitFor(pid_t pid, double seconds) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// Runs a program to its end, its input empty and its output (both streams) appended to
+// `logFile`; answers its exit code, or -1 when it did not start or had to be killed.
+inline int RunToEnd(const std::vector<std::string>& args, const std::string& logFile,
+                    double seconds = 120) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const pid_t pid = Spawn(args, {}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid < 0 ? -1 : WaitFor(pid, seconds);
 }
 
 // A private X display; Xvfb picks a free display number and reports it through a pipe.

@@ -244,7 +244,7 @@ TEST_P(WarmPoolTest, AllocationTakesAServerStartedBeforeAndThePoolRefills) {
     ASSERT_EQ(RunningFakeServers(), 4);
     std::set<int> pooled;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string cmdline = test::ReadText(entry.path().string() + "/cmdline");
+        const std::string cmdline = testing::ReadAll(entry.path().string() + "/cmdline");
         if (cmdline.starts_with("sleep"))
             pooled.insert(std::atoi(cmdline.c_str() + cmdline.find("600.") + 4));
     }

@@ -40,7 +40,7 @@ TEST_P(BalanceTest, ServesTheSevenTablesOfTheAssets) {
         ASSERT_TRUE(result) << id;
         EXPECT_EQ(result->status, 200) << id;
         EXPECT_EQ(result->body,
-                  test::ReadText((AssetsDirectory() / "balance" / (id + ".csv")).string()))
+                  testing::ReadAll((AssetsDirectory() / "balance" / (id + ".csv")).string()))
             << id;
     }
     EXPECT_EQ(Export("no_such_table")->status, 404);
@@ -59,7 +59,7 @@ TEST_P(BalanceTest, UploadNeedsTheAdminKeyAndReplacesTheTable) {
     EXPECT_NE(Export("other_parameters")->body, table);
     ASSERT_EQ(Upload("other_parameters", table, "operator-key")->status, 200);
     EXPECT_EQ(Export("other_parameters")->body, table);
-    EXPECT_EQ(test::ReadText((balanceDir_ / "other_parameters.csv").string()), table);
+    EXPECT_EQ(testing::ReadAll((balanceDir_ / "other_parameters.csv").string()), table);
 }
 
 TEST_P(BalanceTest, ATableTheMenuCouldNotApplyWholeIsRefusedWithItsRow) {

@@ -88,7 +88,7 @@ class MultiplayerTest : public ApiTest {
     int RunningFakeServers() const {
         int count = 0;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            std::string cmdline = test::ReadText(entry.path().string() + "/cmdline");
+            std::string cmdline = testing::ReadAll(entry.path().string() + "/cmdline");
             std::vector<std::string> args;
             for (size_t start = 0; start < cmdline.size();) {
                 const size_t end = cmdline.find('\0', start);

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh, empty database for a test run on one kind of database, named by the test's
 // parameter: "sqlite" (a file in a folder of its own, removed with this object) or
-// "postgresql" (a new database of the shared test cluster).
+// "postgresql" (a new database of the shared test cluster, dropped with this object).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,8 +33,16 @@ class TestDatabase {
         }
     }
     ~TestDatabase() {
-        if (!dir_.empty())
+        if (!dir_.empty()) {
             std::filesystem::remove_all(dir_);
+            return;
+        }
+        // The run's cluster serves every test: each leaves no database behind.
+        try {
+            PgCluster::Shared().DropDatabase(url_);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
     }
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
