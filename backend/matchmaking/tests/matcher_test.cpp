@@ -10,9 +10,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "backend/accounts/crypto.h"
 #include "backend/store/store.h"
 #include "backend/store/tests/test_database.h"
+#include "backend/store/tests/test_tickets.h"
 
 namespace chess::backend {
 namespace {
@@ -84,15 +84,7 @@ class MatcherTest : public ::testing::TestWithParam<std::string> {
     }
 
     std::string Ticket(int64_t rate) {
-        TicketRecord ticket;
-        ticket.ticketId = NewToken().substr(0, 36);
-        ticket.queueName = "DefaultQueue";
-        ticket.entityId = NewId();
-        ticket.accountId = NewId();
-        ticket.rate = rate;
-        ticket.latencies = {{"EastUs", 100}};
-        ticket.createdAt = now_;
-        ticket.giveUpAt = now_ + 600;
+        const TicketRecord ticket = test::WaitingTicket(rate, now_, now_ + 600);
         store_->CreateTicket(ticket);
         return ticket.ticketId;
     }

@@ -12,6 +12,7 @@
 #include "backend/accounts/crypto.h"
 #include "backend/store/store.h"
 #include "backend/store/tests/test_database.h"
+#include "backend/store/tests/test_tickets.h"
 
 namespace chess::backend {
 namespace {
@@ -20,18 +21,7 @@ class MultiplayerStoreTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override { store_ = OpenStore(database_.Url(), 8); }
 
-    TicketRecord Ticket(int64_t rate) {
-        TicketRecord ticket;
-        ticket.ticketId = NewToken().substr(0, 36);
-        ticket.queueName = "DefaultQueue";
-        ticket.entityId = NewId();
-        ticket.accountId = NewId();
-        ticket.rate = rate;
-        ticket.latencies = {{"EastUs", 100}};
-        ticket.createdAt = 1000;
-        ticket.giveUpAt = 2000;
-        return ticket;
-    }
+    TicketRecord Ticket(int64_t rate) { return test::WaitingTicket(rate, 1000, 2000); }
 
     // Pairs neighbours in the order given.
     static std::vector<std::pair<size_t, size_t>> Neighbours(const std::vector<TicketRecord>& t) {
