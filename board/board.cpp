@@ -1,11 +1,20 @@
 #include "board/board.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "board/piece_factory.h"
 #include "platform/log/log.h"
 
 namespace chess {
+
+namespace {
+#ifdef NDEBUG
+constexpr bool kCheckEveryMove = false;
+#else
+constexpr bool kCheckEveryMove = true;
+#endif
+}  // namespace
 
 Board::Board(const GameData& gameData, uint64_t randomSeed)
     : gameData_(gameData), input_(*this, randomSeed) {}
@@ -122,6 +131,7 @@ MoveResult Board::MakeMove(const BoardMove& move) {
         log::Debug("Board.MakeMove: randomParameter out of range");
         return result;
     }
+    const KingCounts kingsBefore = kCheckEveryMove ? CountKings() : KingCounts{};
     // Step 1: the piece's own move; it may land elsewhere than the tapped target.
     isInMove_ = true;
     lostColorOfMove_ = GameColor::Neither;
@@ -137,6 +147,12 @@ MoveResult Board::MakeMove(const BoardMove& move) {
     result.isPlayed = true;
     result.targetPlace = target;
     result.lostColor = lostColorOfMove_;
+    if constexpr (kCheckEveryMove) {
+        if (const std::string problem = CheckConsistency(kingsBefore); !problem.empty()) {
+            log::Debug("Board.MakeMove: the board is inconsistent: " + problem);
+            std::abort();
+        }
+    }
     return result;
 }
 

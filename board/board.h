@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "board/board_input.h"
@@ -110,6 +111,19 @@ class Board {
     MoveResult MakeMove(const BoardMove& move);
     // Whether `mover` may play this move on this board: its own piece, a listed target.
     bool IsLegalMove(GameColor mover, PlaceAddress start, PlaceAddress target);
+
+    // ---- Consistency: debug builds (and the sanitizer build the tests run in) check it after
+    // every move and stop on a fault; tests also call it themselves.
+    struct KingCounts {
+        int white = 0;
+        int black = 0;
+    };
+    // Each side's kings (King and ExtraKing) on the board.
+    KingCounts CountKings() const;
+    // What is wrong with the board's bookkeeping, in words; empty when nothing is. Every piece
+    // not removed stands on exactly one place and no place holds a removed piece; each place
+    // knows its board and address; a side whose last king fell since `before` has lost.
+    std::string CheckConsistency(const KingCounts& before) const;
 
     // ---- OnMoveMaked: raised after every executed move. Listeners added here (the match
     // screen) are called before the pieces, in the order they were added.

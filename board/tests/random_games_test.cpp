@@ -1,7 +1,9 @@
 // Games of random squads and random legal moves: after every move the board is consistent
-// (each piece on at most one place, no removed piece on a place), its position text reads
-// back to the same board, and the virtual moves of a count leave it as it was.
+// (every piece not removed on exactly one place, no removed piece on a place, a side without
+// kings has lost), its position text reads back to the same board, and the virtual moves of a
+// count leave it as it was. The board's check itself catches a corrupted board.
 
+#include <functional>
 #include <set>
 
 #include "board/perft.h"
@@ -17,17 +19,6 @@ std::vector<PieceType> RandomSquad(Random& random) {
         squad.push_back(static_cast<PieceType>(random.Range(1, kPieceKindCount + 1)));
     squad[static_cast<size_t>(random.Range(0, 8))] = PieceType::King;
     return squad;
-}
-
-void ExpectConsistent(Board& board) {
-    std::set<const Piece*> seen;
-    for (const Place& place : board.Places()) {
-        if (!place.piece)
-            continue;
-        EXPECT_FALSE(place.piece->IsRemoved())
-            << FormatPlace(place.positionNumber, place.positionSymbol);
-        EXPECT_TRUE(seen.insert(place.piece).second) << "a piece on two places";
-    }
 }
 
 TEST(RandomGames, BoardStaysConsistent) {
@@ -49,16 +40,59 @@ TEST(RandomGames, BoardStaysConsistent) {
             const VirtualMove& move =
                 moves[static_cast<size_t>(random.Range(0, static_cast<int>(moves.size())))];
             board.SetTurnColor(Opposite(side));
+            const Board::KingCounts kings = board.CountKings();
             const MoveResult result = board.MakeMove(
                 {move.startPlace->address(), move.targetPlace->address(), random.Range(0, 100)});
             ASSERT_TRUE(result.isPlayed);
-            ExpectConsistent(board);
+            ASSERT_EQ(board.CheckConsistency(kings), "") << "seed " << seed << " ply " << ply;
             const std::string text = PositionText(board);
             Board reread(gameData, Board::kNoTapsSeed);
             ASSERT_EQ(LoadPositionText(reread, text), std::nullopt) << text;
             EXPECT_EQ(PositionText(reread), text);
             side = board.turnColor();
         }
+    }
+}
+
+TEST(RandomGames, TheConsistencyCheckFindsACorruptedBoard) {
+    GameData gameData;
+    const std::vector<PieceType> squad(8, PieceType::King);
+    struct Case {
+        const char* what;
+        std::function<void(Board&)> corrupt;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Board&) {}, ""},
+        {"a piece on two places", [](Board& b) { b.PlaceAt(3, 3).piece = b.PlaceAt(1, 3).piece; },
+         "a piece stands on two places, one of them [3, 3]"},
+        {"a piece on no place", [](Board& b) { b.PlaceAt(1, 3).piece = nullptr; },
+         "a piece that was not removed stands on no place"},
+        {"a removed piece on a place",
+         [](Board& b) {
+             Piece* pawn = b.PlaceAt(1, 3).piece;
+             b.RemovePieceAtOnce(*pawn);
+             b.PlaceAt(4, 4).piece = pawn;
+         },
+         "a removed piece stands on [4, 4]"},
+        {"a wrong address", [](Board& b) { b.PlaceAt(2, 5).positionSymbol = 6; },
+         "the place at [2, 6] does not know its board or address"},
+        {"a side without kings that plays on",
+         [](Board& b) {
+             b.SetKingsShouldExecuteOnRemove(false);  // their removal goes unseen
+             for (int column = 0; column < 8; ++column)
+                 b.RemovePieceAtOnce(*b.PlaceAt(0, column).piece);
+         },
+         "White lost its last king but plays on"},
+    };
+    for (const Case& c : cases) {
+        Board board(gameData, Board::kNoTapsSeed);
+        ASSERT_TRUE(board.BothPlayersConnected(squad, squad, 8, 8, GameColor::White));
+        const Board::KingCounts kings = board.CountKings();
+        EXPECT_EQ(kings.white, 8);
+        EXPECT_EQ(kings.black, 8);
+        c.corrupt(board);
+        EXPECT_EQ(board.CheckConsistency(kings), c.problem) << c.what;
     }
 }
 
