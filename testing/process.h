@@ -70,19 +70,49 @@ inline int WaitFor(pid_t pid, double seconds) {
     }
 }
 
-// Runs a program to its end, its input empty and its output (both streams) appended to
-// `logFile`; answers its exit code, or -1 when it did not start or had to be killed.
-inline int RunToEnd(const std::vector<std::string>& args, const std::string& logFile,
-                    double seconds = 120) {
+// Starts a program with its input empty and its output (both streams) in `logFile`, which it
+// replaces or, with `append`, adds to.
+inline pid_t SpawnLogged(const std::vector<std::string>& args,
+                         const std::vector<std::string>& extraEnv, const fs::path& logFile,
+                         bool append = false) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(),
+                                     O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const pid_t pid = Spawn(args, {}, &actions);
+    const pid_t pid = Spawn(args, extraEnv, &actions);
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Runs a program to its end with its output added to `logFile`; answers its exit code, or -1
+// when it did not start or had to be killed.
+inline int RunToEnd(const std::vector<std::string>& args, const fs::path& logFile,
+                    double seconds = 120) {
+    const pid_t pid = SpawnLogged(args, {}, logFile, true);
     return pid < 0 ? -1 : WaitFor(pid, seconds);
+}
+
+// Waits until a line of the log file holds `marker` and answers that line; nothing when the
+// program `pid` ends first or `seconds` pass.
+inline std::optional<std::string> AwaitLogLine(const fs::path& logFile, const std::string& marker,
+                                               pid_t pid, double seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        std::ifstream in(logFile);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(marker) != std::string::npos)
+                return line;
+        // Ended (seen without reaping it, so its exit code stays for WaitFor), or too late.
+        siginfo_t info{};
+        const bool ended =
+            waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid == pid;
+        if (ended || std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 // A private X display; Xvfb picks a free display number and reports it through a pipe.

@@ -7,12 +7,12 @@
 #include <ctime>
 #include <stdexcept>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/log/log.h"
 #include "platform/net/network_layer.h"
 #include "platform/net/tests/net_test_support.h"
+#include "testing/process.h"
 
 namespace chess::wire {
 namespace {
@@ -318,10 +318,8 @@ TEST(RemoteCalls, ARechargeDateComesBackAsTheServersMidnightAcrossZones) {
         EXPECT_EQ(seen.hour, 0);
         EXPECT_EQ(seen.minute, 0);
         server.net().StopServer();
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // -1: it crashed, or hung and was killed.
+        EXPECT_EQ(chess::testing::WaitFor(child, 60), 0);
     }
     if (saved)
         setenv("TZ", previous.c_str(), 1);

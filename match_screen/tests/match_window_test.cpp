@@ -30,11 +30,7 @@ int RunApp(const std::string& display, const std::vector<std::string>& args,
     std::vector<std::string> all{testing::ProgramPath("chess-app").string(), "--scene", "GamePlay",
                                  "--script", scriptFile.string()};
     all.insert(all.end(), args.begin(), args.end());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const pid_t pid = testing::Spawn(
+    const pid_t pid = testing::SpawnLogged(
         all,
         {"DISPLAY=" + display, "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_RENDER_DRIVER=software",
          "SDL_AUDIODRIVER=dummy",
@@ -42,8 +38,7 @@ int RunApp(const std::string& display, const std::vector<std::string>& args,
          // The window's libraries keep some memory to the end on purpose (sanitizer builds).
          "LSAN_OPTIONS=suppressions=" +
              (path(CHESS_SOURCE_DIR) / "platform/ui/tests/lsan_suppressions.txt").string()},
-        &actions);
-    posix_spawn_file_actions_destroy(&actions);
+        log);
     return pid < 0 ? -2 : testing::WaitFor(pid, 120);
 }
 

@@ -4,9 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 
 #include <cmath>
 #include <filesystem>
@@ -26,6 +24,7 @@ using chess::testing::Near;
 using chess::testing::Picture;
 using chess::testing::ReadAll;
 using chess::testing::Spawn;
+using chess::testing::SpawnLogged;
 using chess::testing::WaitFor;
 using chess::testing::Xvfb;
 
@@ -45,12 +44,7 @@ int RunApp(const std::vector<std::string>& args, const std::vector<std::string>&
     all.insert(all.end(), args.begin(), args.end());
     std::vector<std::string> fullEnv = kAppEnv;
     fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const pid_t pid = Spawn(all, fullEnv, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = SpawnLogged(all, fullEnv, log);
     if (pid < 0)
         return -2;
     return WaitFor(pid, 90);
@@ -150,15 +144,10 @@ TEST(GalleryWindowTest, ResizedWindowTakesMouseAndKeyboardWhereItsControlsAre) {
                                         shot.string() + "\nquit\n");
     const fs::path log = kArtifacts / "gallery_input.log";
     std::vector<std::string> all{kApp.string(), "--gallery", "--script", script.string()};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string display = "DISPLAY=" + xvfb.Display();
     std::vector<std::string> env = kAppEnv;
     env.push_back(display);
-    const pid_t app = Spawn(all, env, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t app = SpawnLogged(all, env, log);
     ASSERT_GT(app, 0);
     // Each step waits for the window to be there; the window is the app's only one.
     const std::vector<std::vector<std::string>> steps = {
