@@ -2,7 +2,6 @@
 // sends and stores what a hosted match server stores at the end, or refuses the game whole.
 #include <cmath>
 
-#include "ai/squad.h"
 #include "backend/api/tests/api_fixture.h"
 #include "board/board.h"
 #include "data/game_data_loader.h"
@@ -38,8 +37,15 @@ GameRecord PlayHonestGame(uint64_t seed, int aiRate) {
     GameRecord game;
     const std::vector<PieceType> player = chess::Player::SquadAsList(rules.newPlayerSquad);
     const std::vector<PieceType> ai = chess::Player::SquadAsList(rules.aiStandardStock);
-    const bool playerIsWhite = SquadPower(rules.allPieceTypeParameters, player) <
-                               SquadPower(rules.allPieceTypeParameters, ai);
+    // A squad's power is the sum of its pieces' values in the pieces table.
+    const auto power = [&](const std::vector<PieceType>& squad) {
+        int sum = 0;
+        for (PieceType kind : squad)
+            if (const auto* entry = rules.allPieceTypeParameters.piecesParameters.get(kind))
+                sum += entry->value;
+        return sum;
+    };
+    const bool playerIsWhite = power(player) < power(ai);
     game.playerColor = playerIsWhite ? GameColor::White : GameColor::Black;
     game.whiteSquad = playerIsWhite ? player : ai;
     game.blackSquad = playerIsWhite ? ai : player;
