@@ -75,6 +75,7 @@ class Checker:
                              key=lambda x: -len(x[0]))
         self.programs = {t for t, (ds, _, _) in targets.items() if any(under(d, "app") for d in ds)}
         self.linked = {t: linked_folders(targets, t) for t in targets}
+        self.scanned = {}
 
     def owner(self, path):
         for folder, target in self.owners:
@@ -105,33 +106,52 @@ class Checker:
             return reachable
         return reachable and any(under(included, use) for use in self.layers.get(folder, []))
 
+    def scan(self, source):
+        """(line number, quote, name) of each include, and (line number, program) of each
+        program of app/ the file names, read once per file."""
+        if source not in self.scanned:
+            includes, programs = [], []
+            with open(os.path.join(self.root, source), encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    programs.extend((number, p) for p in PROGRAM.findall(line)
+                                    if p in self.programs)
+                    match = INCLUDE.match(line)
+                    if match:
+                        includes.append((number, match.group(1), match.group(2)))
+            self.scanned[source] = (includes, programs)
+        return self.scanned[source]
+
+    def started(self, source, seen):
+        """The programs a test file starts itself or through the test headers it includes."""
+        seen.add(source)
+        includes, programs = self.scan(source)
+        found = {p for _, p in programs}
+        for _, quote, name in includes:
+            included = self.resolve(source, quote, name)
+            if (included and "/tests/" in included and included not in seen
+                    and os.path.exists(os.path.join(self.root, included))):
+                found |= self.started(included, seen)
+        return found
+
     def check(self, source):
         problems = []
         folder = source.split("/", 1)[0]
         target = self.owner(source)
-        declared = set(self.targets[target][2]) if target else set()
-        reported = set()
-        with open(os.path.join(self.root, source), encoding="utf-8", errors="replace") as f:
-            for number, line in enumerate(f, 1):
-                if "/tests/" in source and not under(source, "app"):
-                    for program in PROGRAM.findall(line):
-                        if program in self.programs and program not in declared | reported:
-                            reported.add(program)
-                            problems.append(
-                                f"{source}:{number}: starts {program}, which {target or folder} "
-                                "does not list in TEST_PROGRAMS")
-                match = INCLUDE.match(line)
-                if not match:
-                    continue
-                included = self.resolve(source, match.group(1), match.group(2))
-                if included is None or self.allowed(source, included):
-                    continue
-                uses = " ".join(self.layers.get(folder, [])) or "nothing outside itself"
-                problems.append(
-                    f'{source}:{number}: includes "{match.group(2)}", but {folder}/ may use '
-                    f"{uses}" + (f" and its target {target} links "
-                                 f"{' '.join(self.targets[target][1]) or 'nothing'}"
-                                 if target else ""))
+        includes, _ = self.scan(source)
+        if "/tests/" in source and not under(source, "app") and source.endswith(".cpp"):
+            declared = set(self.targets[target][2]) if target else set()
+            for program in sorted(self.started(source, set()) - declared):
+                problems.append(f"{source}: starts {program} (itself or through a test header), "
+                                f"which {target or folder} does not list in TEST_PROGRAMS")
+        for number, quote, name in includes:
+            included = self.resolve(source, quote, name)
+            if included is None or self.allowed(source, included):
+                continue
+            uses = " ".join(self.layers.get(folder, [])) or "nothing outside itself"
+            problems.append(
+                f'{source}:{number}: includes "{name}", but {folder}/ may use {uses}' +
+                (f" and its target {target} links {' '.join(self.targets[target][1]) or 'nothing'}"
+                 if target else ""))
         return problems
 
 
