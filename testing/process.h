@@ -56,6 +56,8 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
 
 // The exit code, or -1 when the process had to be killed after `seconds`.
 inline int WaitFor(pid_t pid, double seconds) {
+    if (pid <= 0)
+        return -1;  // never started: waitpid would take any child
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         int status = 0;
@@ -220,13 +222,12 @@ class LineProgram {
 
     void Signal(int signal) const { kill(pid_, signal); }
 
-    // The exit status, or -1 when the program did not exit by itself.
-    int Wait() {
-        int status = 0;
-        if (waitpid(pid_, &status, 0) != pid_)
-            return -1;
+    // The exit status, or -1 when the program did not exit by itself (it is killed when it has
+    // not ended after `seconds`, so a hung program fails its test instead of hanging it).
+    int Wait(double seconds = 300) {
+        const int code = WaitFor(pid_, seconds);
         exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
 
     void Stop(int signal = SIGTERM) {
