@@ -169,7 +169,7 @@ TEST_P(AllocationTest, AStartReconcilesTheServersADeadBackendLeft) {
     std::string strayPidText;
     for (int i = 0; i < 500 && !strayPidText.ends_with('\n'); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        strayPidText = test::ReadText(pidFile.string());
+        strayPidText = testing::ReadAll(pidFile.string());
     }
     const pid_t strayPid = std::atoi(strayPidText.c_str());
     std::filesystem::remove(pidFile);
