@@ -40,9 +40,10 @@ endfunction()
 # chess_library(NAME DIRS d... [DEPS t...] [TEST_PROGRAMS p...] [TEST_FIXTURES f...]): DIRS are
 # relative to the current folder ("." for itself); TEST_PROGRAMS are the programs of app/ its
 # tests start, built before the tests so that they never run a stale one; TEST_FIXTURES are the
-# CTest fixtures (a service started once per run) its tests need.
+# CTest fixtures (a service started once per run) its tests need; TEST_DEPS what its tests link
+# besides the library.
 function(chess_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;TEST_PROGRAMS;TEST_FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;TEST_DEPS;TEST_PROGRAMS;TEST_FIXTURES" ${ARGN})
   chess_sources(srcs ${ARG_DIRS})
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -54,14 +55,15 @@ function(chess_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
-  chess_record_layer(${name} DIRS ${ARG_DIRS} DEPS ${ARG_DEPS} TEST_PROGRAMS ${ARG_TEST_PROGRAMS})
+  chess_record_layer(${name} DIRS ${ARG_DIRS} DEPS ${ARG_DEPS} TEST_PROGRAMS ${ARG_TEST_PROGRAMS}
+                     TEST_DEPS ${ARG_TEST_DEPS})
   foreach(dir IN LISTS ARG_DIRS)
-    chess_tests(${name} ${dir} "${ARG_TEST_PROGRAMS}" "${ARG_TEST_FIXTURES}")
+    chess_tests(${name} ${dir} "${ARG_TEST_PROGRAMS}" "${ARG_TEST_FIXTURES}" "${ARG_TEST_DEPS}")
   endforeach()
 endfunction()
 
 # One GoogleTest program per tests/ folder; each test case is its own CTest test.
-function(chess_tests name dir programs fixtures)
+function(chess_tests name dir programs fixtures test_deps)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/tests/*.cpp)
   if(NOT tests)
     return()
@@ -73,7 +75,8 @@ function(chess_tests name dir programs fixtures)
     set(test_name ${name}_${flat}_tests)
   endif()
   add_executable(${test_name} ${tests})
-  target_link_libraries(${test_name} PRIVATE ${name} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${test_name} PRIVATE ${name} ${test_deps} GTest::gtest GTest::gmock
+                                             GTest::gtest_main)
   target_compile_definitions(${test_name} PRIVATE CHESS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                   CHESS_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${test_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

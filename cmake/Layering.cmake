@@ -4,7 +4,7 @@
 # declare. chess_record_layer() collects the targets for it.
 
 function(chess_record_layer name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;TEST_PROGRAMS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;TEST_PROGRAMS;TEST_DEPS" ${ARGN})
   set(dirs "")
   foreach(dir IN LISTS ARG_DIRS)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -13,7 +13,9 @@ function(chess_record_layer name)
   list(JOIN dirs ";" dirs)
   list(JOIN ARG_DEPS ";" deps)
   list(JOIN ARG_TEST_PROGRAMS ";" programs)
-  set_property(GLOBAL APPEND_STRING PROPERTY CHESS_LAYERS "${name}\t${dirs}\t${deps}\t${programs}\n")
+  list(JOIN ARG_TEST_DEPS ";" test_deps)
+  set_property(GLOBAL APPEND_STRING PROPERTY CHESS_LAYERS
+                                             "${name}\t${dirs}\t${deps}\t${programs}\t${test_deps}\n")
 endfunction()
 
 # Called once at the end of the top CMakeLists.txt, when every target is recorded.

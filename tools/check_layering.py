@@ -33,17 +33,19 @@ def read_layers(path):
 
 
 def read_targets(path):
-    """target -> (folders, deps, test programs), from lines of four tab-separated fields."""
+    """target -> (folders, deps, test programs, test deps), from lines of five tab-separated
+    fields."""
     targets = {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             parts = line.rstrip("\n").split("\t")
-            if len(parts) != 4:
+            if len(parts) != 5:
                 continue
-            name, folders, deps, programs = parts
+            name, folders, deps, programs, test_deps = parts
             targets[name] = ([os.path.normpath(d) for d in folders.split(";") if d],
                              [d for d in deps.split(";") if d],
-                             [p for p in programs.split(";") if p])
+                             [p for p in programs.split(";") if p],
+                             [d for d in test_deps.split(";") if d])
     return targets
 
 
@@ -55,7 +57,7 @@ def linked_folders(targets, name):
         if current in seen or current not in targets:
             continue
         seen.add(current)
-        own, deps, _ = targets[current]
+        own, deps = targets[current][0], targets[current][1]
         folders.extend(own)
         stack.extend(deps)
     return folders
@@ -71,10 +73,13 @@ class Checker:
         self.layers = layers
         self.targets = targets
         # Each target's folders, longest first, to find the target a file belongs to.
-        self.owners = sorted(((d, t) for t, (ds, _, _) in targets.items() for d in ds),
+        self.owners = sorted(((d, t) for t, v in targets.items() for d in v[0]),
                              key=lambda x: -len(x[0]))
-        self.programs = {t for t, (ds, _, _) in targets.items() if any(under(d, "app") for d in ds)}
+        self.programs = {t for t, v in targets.items() if any(under(d, "app") for d in v[0])}
         self.linked = {t: linked_folders(targets, t) for t in targets}
+        # Tests see what their target links and what their test program links besides.
+        self.test_linked = {t: self.linked[t] + [f for d in v[3] for f in linked_folders(targets, d)]
+                            for t, v in targets.items()}
         self.scanned = {}
 
     def owner(self, path):
@@ -101,7 +106,8 @@ class Checker:
         target = self.owner(source)
         # A file sees its target's folders and what that target links; a file that no target
         # builds (a header-only helper) sees what its folder's line allows.
-        reachable = target is None or any(under(included, d) for d in self.linked[target])
+        linked = self.test_linked if "/tests/" in source else self.linked
+        reachable = target is None or any(under(included, d) for d in linked[target])
         if included.split("/", 1)[0] == folder:
             return reachable
         return reachable and any(under(included, use) for use in self.layers.get(folder, []))
