@@ -262,7 +262,9 @@ std::optional<double> ScriptRunner::Step() {
                 if (waitingSince_ < 0)
                     waitingSince_ = scheduler_.Now();
                 if (scheduler_.Now() - waitingSince_ > c.numbers[0]) {
-                    Fail(c, "node " + c.argument + " did not show " + c.text);
+                    Fail(c, "node " + c.argument + " did not show " + c.text +
+                                (n == nullptr ? std::string(" (not shown)")
+                                              : " (it shows \"" + n->DisplayedText() + "\")"));
                     return std::nullopt;
                 }
                 return 0.0;
