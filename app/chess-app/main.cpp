@@ -13,6 +13,7 @@
 #include "match_screen/game_play_scene.h"
 #include "menu/app_events.h"
 #include "menu/menu_scene.h"
+#include "menu/sheet_settings.h"
 #include "platform/audio/sound_player.h"
 #include "platform/audio/vibration.h"
 #include "platform/backend/defaults.h"
@@ -37,7 +38,7 @@ constexpr const char* kUsage =
     "  --backend URL      the chess-backend to sign in to (default http://127.0.0.1:7480);\n"
     "                     it also serves the balance tables. Also CHESS_APP_BACKEND_URL, and\n"
     "                     CHESS_APP_TITLE_ID for the title id, CHESS_APP_STORE_LINK for the\n"
-    "                     store page\n"
+    "                     store page; the balance tables' host and sheet ids below\n"
     "  --gallery          open the gallery screen (pieces, languages, controls)\n"
     "  --headless         batch mode: no window, scenes and routines run all the same\n"
     "  --screenshot PATH  save the window as PNG once the first scene has settled\n"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     using namespace chess;
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
+        std::fputs(kSheetSettingsHelp, stdout);
         return 0;
     }
     std::optional<Flags> flags = ParseFlags(argc, argv);
@@ -219,8 +221,7 @@ int main(int argc, char** argv) {
     const auto [host, port] = HostAndPort(settings.url);
     Reachability reachability(app.GetScheduler(), host, port);
     reachability.Check();
-    SheetLoaderSettings sheets;
-    sheets.host = settings.url;
+    SheetLoaderSettings sheets = SheetSettingsFromEnvironment(settings.url, std::getenv);
     if (const char* store = std::getenv("CHESS_APP_STORE_LINK"))
         sheets.storeLink = store;
     MenuContext menu{data,
