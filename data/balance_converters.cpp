@@ -130,14 +130,14 @@ Result& Complete(Result& result) {
 // Applies the fixed rows of a key-value table in order, stopping at the first unreadable one.
 template <typename Result>
 bool ApplyValueRows(const Table& table, std::span<const ValueRow<Result>> rows, Result& result) {
-    for (const ValueRow<Result>& spec : rows) {
-        RowReader row(table, spec.row);
-        const auto value = row.Read(kValueColumn, spec.cell);
+    for (const ValueRow<Result>& valueRow : rows) {
+        RowReader row(table, valueRow.row);
+        const auto value = row.Read(kValueColumn, valueRow.cell);
         if (!value) {
             row.StopInto(result);
             return false;
         }
-        spec.apply(*value, result);
+        valueRow.apply(*value, result);
     }
     Complete(result);
     return true;
