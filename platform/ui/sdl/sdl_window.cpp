@@ -79,14 +79,20 @@ std::unique_ptr<Window> Window::Open(const Options& options, Ui& ui, FocusNotifi
             return Vec2{0, 0};
         return Vec2{static_cast<float>(r->width) / ppu, static_cast<float>(r->height) / ppu};
     });
-    ui.SetTextInputHook([&ui](bool editing, Rect world) {
+    // Without a screen keyboard, text input stays on: keys typed right after the tap on a
+    // field, which can arrive in the same batch of events, would otherwise be dropped before
+    // the tap has focused the field. The ui hands text only to a focused field.
+    const bool screenKeyboard = SDL_HasScreenKeyboardSupport() == SDL_TRUE;
+    if (!screenKeyboard)
+        SDL_StartTextInput();
+    ui.SetTextInputHook([&ui, screenKeyboard](bool editing, Rect world) {
         if (editing) {
             const Vec2 a = ui.WorldToScreen(world.Min()), b = ui.WorldToScreen(world.Max());
             SDL_Rect r{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
                        static_cast<int>(b.y - a.y)};
             SDL_SetTextInputRect(&r);
             SDL_StartTextInput();
-        } else {
+        } else if (screenKeyboard) {
             SDL_StopTextInput();
         }
     });
