@@ -18,3 +18,17 @@ start_backend() {
   done
   return 1
 }
+
+# use_test_folder PREFIX: a fresh folder for the test in $work; when the script exits the
+# backend it started (if any) is stopped and the folder removed. fail MESSAGE prints the
+# folder's logs and ends the script.
+use_test_folder() {
+  work=$(mktemp -d "/tmp/$1-XXXXXX")
+  backend_pid=""
+  trap stop_backend_and_remove_folder EXIT
+}
+stop_backend_and_remove_folder() {
+  if [ -n "$backend_pid" ]; then kill "$backend_pid" 2>/dev/null; wait "$backend_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }

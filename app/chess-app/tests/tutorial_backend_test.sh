@@ -10,14 +10,7 @@ set -euo pipefail
 # shellcheck source=testing/backend.sh
 source "$(dirname "$0")/../../../testing/backend.sh"
 app=$1 backend=$2
-work=$(mktemp -d /tmp/chess-app-backend-XXXXXX)
-backend_pid=""
-cleanup() {
-  if [ -n "$backend_pid" ]; then kill "$backend_pid" 2>/dev/null; wait "$backend_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }
+use_test_folder chess-app-backend
 
 # The backend's default secret key: the test reads the stored events and data with it.
 key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9

@@ -6,23 +6,16 @@
 #
 #   backend_flows_test.sh CHESS_BOT CHESS_BACKEND CHESS_MATCH_SERVER
 set -euo pipefail
+# shellcheck source=testing/backend.sh
+source "$(dirname "$0")/../../../testing/backend.sh"
 bot=$1 backend=$2 server=$3
-work=$(mktemp -d /tmp/chess-bot-flows-XXXXXX)
-backend_pid=""
-cleanup() {
-  if [ -n "$backend_pid" ]; then kill "$backend_pid" 2>/dev/null; wait "$backend_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }
+use_test_folder chess-bot-flows
 
 # The allocated servers log beside the test's other files; their AI answers without its
 # thinking pause, so a game against it ends soon.
 printf '#!/bin/sh\nexport CHESS_MATCH_AI_THINKING_PAUSE=0\nexec "%s" "$@" >"%s/server-$$.log" 2>&1\n' \
   "$server" "$work" >"$work/server.sh"
 chmod +x "$work/server.sh"
-# shellcheck source=testing/backend.sh
-source "$(dirname "$0")/../../../testing/backend.sh"
 start_backend "$backend" "$work" --match-server-builds "default=$work/server.sh" \
   --match-server-pool 1 --match-server-ports 32000-32099 || fail "chess-backend did not start"
 
