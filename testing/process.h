@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,9 +246,14 @@ class LineProgram {
     bool exited_ = false;
 };
 
+// A file that cannot be read, or stops being readable (a /proc entry of a process that just
+// ended), reads as what was read of it, never as an exception.
 inline std::string ReadAll(const fs::path& file) {
     std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace chess::testing
