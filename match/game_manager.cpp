@@ -227,6 +227,7 @@ void GameManager::RelayMove(const BoardMove& move) {
     board_.SetTurnColor(turnColor_);
     // 2. Every client plays the move (or, the mover, acknowledges it).
     host_.MakeObserverMove(turnColor_, move);
+    ++figures_.movesRelayed;
     // 3. Refill: both main clocks restart, every reserve holds at least 2 seconds.
     whiteMainTime_ = blackMainTime_ = mainTime_;
     for (int* reserve : {&whiteReserveTime_, &blackReserveTime_})

@@ -26,6 +26,7 @@
 #include "data/game_data.h"
 #include "match/game_manager_host.h"
 #include "match/match_backend.h"
+#include "match/match_figures.h"
 #include "platform/random/random.h"
 #include "platform/rating/glicko2.h"
 #include "platform/schedule/scheduler.h"
@@ -121,6 +122,8 @@ class GameManager {
     int endWhitePositionValue() const { return endWhitePositionValue_; }
     // The largest rating change of the match; the first player's data sets it.
     void SetRateLimit(int limit) { rateLimit_ = limit; }
+    // What this referee counted for the operator.
+    const MatchFigures& Figures() const { return figures_; }
 
   private:
     // The match as the server's AI sees it: its side is AIColor, the player's the other.
@@ -219,6 +222,7 @@ class GameManager {
     RoutineGroup routines_;  // the clock and both timers
     RoutineHandle timeManagement_;
     RoutineHandle postEndGame_;
+    mutable MatchFigures figures_;  // a refusal counts, though it changes nothing of the match
 };
 
 }  // namespace chess

@@ -54,6 +54,8 @@ void GameManager::GameEnd(net::ConnectionId sender, GameColor looseColor,
 }
 
 void GameManager::OnPlayerStopped(const MatchPlayer& player) {
+    if (!isGameEnded_)
+        ++figures_.playersDropped;
     // On a tutorial board leaving is no defeat.
     if (player.tutorialStage == TutorialStage::TutorialPassed)
         GameEndOnServer(player.gameColor, GameEndReason::Disconnect, 0);
@@ -65,6 +67,7 @@ void GameManager::GameEndOnServer(GameColor looseColor, GameEndReason gameEndRea
     if (isGameEnded_)
         return;
     isGameEnded_ = true;
+    ++figures_.matchesPlayed;
     endWhitePositionValue_ = whitePositionValue;
     turnColor_ = GameColor::Neither;
     routines_.StopAll();

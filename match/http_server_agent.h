@@ -1,23 +1,32 @@
 #pragma once
 // The hosted-server agent reached over HTTP: the allocator that started this match server
-// (with --agent URL --server-id ID) learns its state from two JSON reports, each a
-//   POST {URL}/servers/{ID}/state   {"state": "Initializing" | "StandingBy", "port": P}
-// sent in that order. Answers run on the main thread and are only logged: a failed report is
-// logged as "Error: " with the answer and not retried.
+// (with --agent URL --server-id ID) learns its state from JSON reports, each a
+//   POST {URL}/servers/{ID}/state   {"state": S, "port": P, "figures": {...}}
+// "Initializing" and "StandingBy" in that order, then, every kFigureSeconds while the
+// operator's figures (MatchFigures) have grown, an "Active" report whose "figures" hold what
+// grew since the last report the agent took ({"matchesPlayed": N, "movesRelayed": N,
+// "refusedCalls": N, "playersDropped": N}). Answers run on the main thread and are only
+// logged: a failed report is logged as "Error: " with the answer and not retried, though
+// figures it carried go with the next one.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "match/client_server_manager.h"
+#include "match/match_figures.h"
 #include "platform/backend/http_worker.h"
 
 namespace chess {
 
 class HttpServerAgent final : public HostedServerAgent {
   public:
-    HttpServerAgent(Scheduler& scheduler, std::string agentUrl, std::string serverId,
-                    uint16_t port);
+    static constexpr double kFigureSeconds = 10;
+
+    // `figures` (may be null: nothing is counted) outlives the agent.
+    HttpServerAgent(Scheduler& scheduler, std::string agentUrl, std::string serverId, uint16_t port,
+                    const MatchFigures* figures = nullptr);
+    ~HttpServerAgent() override;
 
     void Start() override;
     void ReadyForPlayers() override;
@@ -27,11 +36,17 @@ class HttpServerAgent final : public HostedServerAgent {
     static bool IsValidAgentUrl(std::string_view url);
 
   private:
-    void Report(const char* state);
+    void Report(const char* state, const MatchFigures* grown = nullptr);
+    void ReportFigures();
 
+    Scheduler& scheduler_;
     std::string agentUrl_;
     std::string serverId_;
     uint16_t port_;
+    const MatchFigures* figures_;
+    MatchFigures reported_;  // what the backend has taken
+    bool figuresInFlight_ = false;
+    RoutineHandle figureReports_;
     HttpWorker worker_;
 };
 

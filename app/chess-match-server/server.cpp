@@ -77,7 +77,7 @@ int RunServer(const Options& options) {
     std::unique_ptr<HttpServerAgent> agent;
     if (!options.agentUrl.empty())
         agent = std::make_unique<HttpServerAgent>(scheduler, options.agentUrl, options.serverId,
-                                                  network.ServerPort());
+                                                  network.ServerPort(), &scene.Manager().Figures());
     ClientServerManager clientServerManager(gameData.gamePlayParameters, network, true,
                                             agent.get());
     // A hosted server plays by the backend's balance tables: it reports itself ready for

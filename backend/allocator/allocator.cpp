@@ -127,6 +127,15 @@ AllocationFailure Allocator::CheckRequest(const std::string& buildId,
 
 AllocationResult Allocator::Allocate(const std::string& sessionId, const std::string& buildId,
                                      const std::vector<std::string>& preferredRegions) {
+    const auto start = std::chrono::steady_clock::now();
+    AllocationResult result = AllocateNow(sessionId, buildId, preferredRegions);
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    figures_.allocationSeconds.Observe(taken.count());
+    return result;
+}
+
+AllocationResult Allocator::AllocateNow(const std::string& sessionId, const std::string& buildId,
+                                        const std::vector<std::string>& preferredRegions) {
     if (const AllocationFailure failure = CheckRequest(buildId, preferredRegions);
         failure != AllocationFailure::None) {
         return {failure, {}};
@@ -270,6 +279,7 @@ void Allocator::Release(const std::string& serverId) {
         children_.erase(found);
     }
     KillAndReap(pid);
+    figures_.serversEnded.Add();
     Forget(serverId);
     changed_.notify_all();
 }
@@ -353,6 +363,7 @@ void Allocator::ReapLoop() {
             }
         }
         if (!gone.empty()) {
+            figures_.serversEnded.Add(gone.size());
             lock.unlock();
             for (const std::string& id : gone)
                 Forget(id);

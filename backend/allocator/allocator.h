@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend/metrics/metrics.h"
 #include "backend/store/multiplayer_store.h"
 
 namespace chess::backend {
@@ -60,6 +61,12 @@ enum class AllocationFailure {
 struct AllocationResult {
     AllocationFailure failure = AllocationFailure::None;
     ServerRecord server;  // when there is no failure
+};
+
+// What an allocator tells the operator's scrape.
+struct AllocatorFigures {
+    Histogram allocationSeconds;  // every allocation, whatever its outcome
+    Counter serversEnded;         // servers of this process that exited or were stopped
 };
 
 // What the queue's matcher needs of an allocator: a ready server for a session, and stopping
@@ -113,6 +120,7 @@ class Allocator : public ServerAllocator {
     size_t StandbyCount();
 
     const AllocatorSettings& GetSettings() const { return settings_; }
+    const AllocatorFigures& Figures() const { return figures_; }
 
   private:
     struct Child {
@@ -126,6 +134,8 @@ class Allocator : public ServerAllocator {
         bool joined = false;
     };
 
+    AllocationResult AllocateNow(const std::string& sessionId, const std::string& buildId,
+                                 const std::vector<std::string>& preferredRegions);
     AllocationResult StartServer(const std::string& buildId,
                                  const std::optional<std::string>& sessionId, bool forPool);
     std::optional<int> ReservePort(std::unique_lock<std::mutex>& lock, ServerRecord& record);
@@ -145,6 +155,7 @@ class Allocator : public ServerAllocator {
     bool stopping_ = false;
     std::thread reaper_;
     std::thread pool_;
+    AllocatorFigures figures_;
 };
 
 }  // namespace chess::backend

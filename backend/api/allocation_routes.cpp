@@ -96,7 +96,8 @@ void RequestServer(Multiplayer& mp, const httplib::Request& req, httplib::Respon
 }
 
 // The server id is the report's credential: a 256-bit random name that only the started
-// process was given, checked together with the port it was started on.
+// process was given, checked together with the port it was started on. "Active" reports
+// carry only the figures of the server's match.
 void ReportState(Multiplayer& mp, const httplib::Request& req, httplib::Response& res) {
     const auto body = ReadObject(req, res);
     if (!body)
@@ -104,14 +105,18 @@ void ReportState(Multiplayer& mp, const httplib::Request& req, httplib::Response
     const auto state = TextMember(*body, "state", res);
     if (!state)
         return;
-    if (*state != "Initializing" && *state != "StandingBy")
+    if (*state != "Initializing" && *state != "StandingBy" && *state != "Active")
         return InvalidParameter(res, "state");
+    const auto figures = body->find("figures");
     const auto server = mp.ctx.store.FindServer(req.matches[1]);
     const auto port = body->find("port");
     if (!server || port == body->end() || !port->is_number_integer() || *port != server->port) {
         log::Debug("Agent report refused: unknown server");
         return SendError(res, {404, "ServerNotFound", "No server has this id and port."});
     }
+    // What the server counted since its last report; reports without figures stay valid.
+    if (figures != body->end() && !mp.ctx.metrics.AddMatchServerFigures(*figures))
+        return InvalidParameter(res, "figures");
     if (*state == "StandingBy" && mp.ctx.store.MarkServerReady(server->serverId))
         mp.allocator->OnReadyReported();
     SendJson(res, {{"state", *state}});

@@ -1,12 +1,13 @@
 #pragma once
-// What every route shares: the settings, the store, the mailer, the per-address limiter and
-// the clock. Routes keep no state of their own beyond this.
+// What every route shares: the settings, the store, the mailer, the per-address limiter, the
+// clock and the process's figures. Routes keep no state of their own beyond this.
 
 #include <cstdint>
 #include <functional>
 
 #include "backend/accounts/mailer.h"
 #include "backend/accounts/rate_limiter.h"
+#include "backend/api/service_metrics.h"
 #include "backend/api/settings.h"
 #include "backend/store/store.h"
 
@@ -25,6 +26,7 @@ struct ApiContext {
     Mailer& mailer;
     RateLimiter signInLimiter;
     std::function<int64_t()> now;  // Unix seconds
+    ServiceMetrics metrics;
 };
 
 }  // namespace chess::backend

@@ -10,12 +10,19 @@
 #include "backend/api/http_helpers.h"
 #include "backend/api/multiplayer.h"
 #include "backend/api/routes.h"
+#include "backend/store/database.h"
 #include "backend/store/store.h"
 #include "platform/log/log.h"
 
 namespace chess::backend {
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// When the request that this worker thread serves began: a worker serves one request at a
+// time, from the moment its head has arrived to its answer.
+thread_local SteadyClock::time_point requestStart;
 
 // Runs each accepted connection's hand-over in the accepting thread: it only passes the
 // socket to the front, which decides at once whether the address may open another.
@@ -47,6 +54,7 @@ class TunedServer final : public httplib::Server {
         : backlog_(settings.listenBacklog),
           front_(Limits(settings),
                  [this](httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+                     requestStart = SteadyClock::now();
                      return process_request(stream, closeConnection, connectionClosed, nullptr);
                  }) {
         new_task_queue = [] { return new InlineQueue; };
@@ -153,9 +161,12 @@ Service::Service(const Settings& settings, std::function<int64_t()> clock)
             return httplib::Server::HandlerResponse::Handled;
         }));
     server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+        [&ctx](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
+            } catch (const SqlError& e) {
+                ctx.metrics.storeErrors.Add();
+                log::Debug(std::string("Request failed: ") + e.what());
             } catch (const std::exception& e) {
                 log::Debug(std::string("Request failed: ") + e.what());
             } catch (...) {
@@ -163,12 +174,13 @@ Service::Service(const Settings& settings, std::function<int64_t()> clock)
             }
             SendError(res, {500, "InternalError", "The backend failed; try again later."});
         });
-    if (settings.logRequests) {
+    server.set_logger([&ctx](const httplib::Request& req, const httplib::Response& res) {
+        const std::chrono::duration<double> taken = SteadyClock::now() - requestStart;
+        ctx.metrics.OnAnswer(req, res, taken.count());
         // The path only: query strings and headers may carry tokens.
-        server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        if (ctx.settings.logRequests)
             log::Debug(req.method + " " + req.path + " " + std::to_string(res.status));
-        });
-    }
+    });
     AddHealthRoutes(server, ctx);
     AddSignInRoutes(server, ctx);
     AddAccountRoutes(server, ctx);
@@ -181,6 +193,7 @@ Service::Service(const Settings& settings, std::function<int64_t()> clock)
     AddLobbyRoutes(server, *parts_->multiplayer);
     AddAllocationRoutes(server, *parts_->multiplayer);
     AddBalanceRoutes(server, *parts_->multiplayer);
+    AddMetricsRoutes(server, *parts_->multiplayer);
 }
 
 Service::~Service() = default;

@@ -61,9 +61,10 @@ struct Settings {
     int matchServerUnjoinedSeconds = 180;
     int housekeepingMinutes = 10;
     int housekeepingKeepDays = 7;
-    std::string agentUrl;    // where servers report ready; empty: http:// and the bound listen
-    std::string balanceDir;  // default: DATA_DIR/balance
-    std::string adminKey;    // uploads of balance tables; empty: uploads are off
+    std::string agentUrl;     // where servers report ready; empty: http:// and the bound listen
+    std::string balanceDir;   // default: DATA_DIR/balance
+    std::string adminKey;     // uploads of balance tables; empty: uploads are off
+    std::string operatorKey;  // GET /metrics from beyond loopback; empty: loopback only
     // Limits per account (backend/API.md).
     int recoveryMailsPerAccountHour = 3;
     int failedSignInDelayMs = 1000;  // the wait of a password check on an account under attack

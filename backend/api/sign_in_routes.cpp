@@ -24,6 +24,7 @@ void SignedIn(ApiContext& ctx, httplib::Response& res, const Account& account, b
     const int64_t now = ctx.now();
     const int64_t expiresAt = now + int64_t{3600} * ctx.settings.sessionHours;
     ctx.store.CreateSession(TokenHash(token), account.accountId, expiresAt, now);
+    ctx.metrics.OnSignIn(created);
     json accountInfo = {{"username", account.username ? json(*account.username) : json(nullptr)},
                         {"email", account.email ? json(*account.email) : json(nullptr)}};
     SendJson(res, {{"sessionToken", token},

@@ -4,6 +4,7 @@
 // any request: the pairing step, a ticket poll, a lobby update or a server's ready report.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -79,6 +80,12 @@ class MultiplayerStore {
     virtual std::vector<ServerRecord> ListServers(const std::string& address) = 0;
     // How many match servers serve sessions the account belongs to.
     virtual int64_t CountServersOfMember(const std::string& accountId) = 0;
+
+    // --- figures of the operator's scrape, across every backend process
+    // Tickets of every queue by state ("waiting", "pairing", "matched", "canceled").
+    virtual std::map<std::string, int64_t> CountTicketsByState() = 0;
+    // Match servers by state ("starting", "standby", "active").
+    virtual std::map<std::string, int64_t> CountServersByState() = 0;
 };
 
 }  // namespace chess::backend

@@ -112,6 +112,8 @@ class SqlStore final : public Store {
     void DeleteServer(const std::string& serverId) override;
     std::vector<ServerRecord> ListServers(const std::string& address) override;
     int64_t CountServersOfMember(const std::string& accountId) override;
+    std::map<std::string, int64_t> CountTicketsByState() override;
+    std::map<std::string, int64_t> CountServersByState() override;
     SweepCounts Sweep(const SweepCutoffs& cutoffs) override;
 
   private:

@@ -235,4 +235,14 @@ std::optional<MatchRecord> SqlStore::FindMatch(const std::string& matchId) {
     return match;
 }
 
+std::map<std::string, int64_t> SqlStore::CountTicketsByState() {
+    auto connection = database_->Acquire();
+    std::map<std::string, int64_t> counts;
+    for (const SqlRow& row :
+         connection->Run("SELECT state, COUNT(*) FROM matchmaking_tickets GROUP BY state", {})) {
+        counts[row.Text(0)] = row.Int(1);
+    }
+    return counts;
+}
+
 }  // namespace chess::backend

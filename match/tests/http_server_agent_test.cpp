@@ -123,6 +123,58 @@ TEST(HttpServerAgent, AFailedReportIsLoggedAsAnError) {
     EXPECT_EQ(logs.Lines(), std::vector<std::string>{"Error: 503 nope"});
 }
 
+std::string FigureReport(int matches, int moves, int dropped, int refused) {
+    return "POST /agent/servers/s2/state HTTP/1.1 {\"figures\":{\"matchesPlayed\":" +
+           std::to_string(matches) + ",\"movesRelayed\":" + std::to_string(moves) +
+           ",\"playersDropped\":" + std::to_string(dropped) +
+           ",\"refusedCalls\":" + std::to_string(refused) + R"(},"port":7,"state":"Active"})";
+}
+
+// The figures of a match server as its agent reports them, one period of the manual clock at a
+// time; each step waits for the report's answer.
+struct FigureRig {
+    explicit FigureRig(int status) : double_(status) { agent.Start(); }
+
+    // Sets the figures, lets one period pass and answers the reports the agent sent in it,
+    // waiting for the answer of the one it should send.
+    std::vector<std::string> Period(MatchFigures now, bool sends = true) {
+        figures = now;
+        const size_t before = double_.Requests().size();
+        const size_t lines = logs.Lines().size();
+        clock.Advance(HttpServerAgent::kFigureSeconds);
+        scheduler.RunFrame();
+        if (sends) {
+            EXPECT_TRUE(RunUntil(scheduler, [&] { return logs.Lines().size() > lines; }));
+        }
+        const std::vector<std::string> all = double_.Requests();
+        return {all.begin() + static_cast<long>(before), all.end()};
+    }
+
+    AgentDouble double_;
+    ManualClock clock;
+    Scheduler scheduler{clock};
+    log::LogCapture logs;
+    MatchFigures figures;
+    HttpServerAgent agent{scheduler, double_.Url(), "s2", 7, &figures};
+};
+
+TEST(HttpServerAgent, ReportsWhatTheFiguresGrewByAndNothingWhenIdle) {
+    FigureRig rig(200);
+    ASSERT_TRUE(
+        RunUntil(rig.scheduler, [&] { return rig.logs.Count("Agent state Initializing"); }));
+    EXPECT_EQ(rig.Period({0, 2, 4, 1}), std::vector{FigureReport(0, 2, 1, 4)});
+    EXPECT_EQ(rig.Period({1, 5, 4, 1}), std::vector{FigureReport(1, 3, 0, 0)});
+    EXPECT_TRUE(rig.Period({1, 5, 4, 1}, false).empty());
+    EXPECT_EQ(rig.Period({1, 5, 5, 1}), std::vector{FigureReport(0, 0, 0, 1)});
+}
+
+TEST(HttpServerAgent, FiguresOfARefusedReportGoWithTheNext) {
+    FigureRig rig(503);
+    ASSERT_TRUE(RunUntil(rig.scheduler, [&] { return rig.logs.Count("Error: 503 nope"); }));
+    EXPECT_EQ(rig.Period({0, 2, 0, 0}), std::vector{FigureReport(0, 2, 0, 0)});
+    EXPECT_EQ(rig.Period({1, 3, 0, 1}), std::vector{FigureReport(1, 3, 1, 0)});
+}
+
 TEST(HttpServerAgent, OnlyPlainServerIdsAndHttpUrlsAreTaken) {
     for (const char* id : {"a", "server-1", "A_b-9", "0123456789012345678901234567890123456789"})
         EXPECT_TRUE(HttpServerAgent::IsValidServerId(id)) << id;
