@@ -21,6 +21,15 @@ bool SqlStore::Ping() {
     }
 }
 
+std::map<std::string, int64_t> SqlStore::CountByState(std::string_view table) {
+    auto connection = database_->Acquire();
+    std::map<std::string, int64_t> counts;
+    const std::string sql = "SELECT state, COUNT(*) FROM " + std::string(table) + " GROUP BY state";
+    for (const SqlRow& row : connection->Run(sql, {}))
+        counts[row.Text(0)] = row.Int(1);
+    return counts;
+}
+
 std::unique_ptr<Store> OpenStore(const std::string& url, int poolSize) {
     return std::make_unique<SqlStore>(OpenDatabase(url, poolSize));
 }

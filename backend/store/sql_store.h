@@ -117,6 +117,9 @@ class SqlStore final : public Store {
     SweepCounts Sweep(const SweepCutoffs& cutoffs) override;
 
   private:
+    // Rows of a table by its `state` column; the table is one of ours, never outside input.
+    std::map<std::string, int64_t> CountByState(std::string_view table);
+
     std::unique_ptr<Database> database_;
 };
 

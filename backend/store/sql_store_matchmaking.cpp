@@ -236,13 +236,7 @@ std::optional<MatchRecord> SqlStore::FindMatch(const std::string& matchId) {
 }
 
 std::map<std::string, int64_t> SqlStore::CountTicketsByState() {
-    auto connection = database_->Acquire();
-    std::map<std::string, int64_t> counts;
-    for (const SqlRow& row :
-         connection->Run("SELECT state, COUNT(*) FROM matchmaking_tickets GROUP BY state", {})) {
-        counts[row.Text(0)] = row.Int(1);
-    }
-    return counts;
+    return CountByState("matchmaking_tickets");
 }
 
 }  // namespace chess::backend

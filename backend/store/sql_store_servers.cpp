@@ -143,13 +143,7 @@ std::vector<ServerRecord> SqlStore::ListServers(const std::string& address) {
 }
 
 std::map<std::string, int64_t> SqlStore::CountServersByState() {
-    auto connection = database_->Acquire();
-    std::map<std::string, int64_t> counts;
-    for (const SqlRow& row :
-         connection->Run("SELECT state, COUNT(*) FROM match_servers GROUP BY state", {})) {
-        counts[row.Text(0)] = row.Int(1);
-    }
-    return counts;
+    return CountByState("match_servers");
 }
 
 int64_t SqlStore::CountServersOfMember(const std::string& accountId) {
