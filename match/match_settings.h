@@ -37,7 +37,4 @@ struct MatchSettingsLoad {
 MatchSettingsLoad LoadMatchSettings(const std::string& path,
                                     const std::map<std::string, std::string>& environment);
 
-// The process's environment as a map.
-std::map<std::string, std::string> ProcessEnvironment();
-
 }  // namespace chess

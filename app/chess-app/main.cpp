@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +22,7 @@
 #include "platform/l10n/locales.h"
 #include "platform/l10n/string_tables.h"
 #include "platform/log/log.h"
+#include "platform/options/option_table.h"
 #include "platform/prefs/config_directory.h"
 #include "platform/prefs/preferences.h"
 #include "platform/ui/app.h"
@@ -31,24 +31,13 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: chess-app [--backend URL] [--headless] [--screenshot PATH] [--script PATH]\n"
-    "                 [--gallery] [--scene GamePlay ...] [--help]\n"
+const chess::options::Program kProgram{
+    "chess-app",
+    "[--backend URL] [--headless] [--screenshot PATH] [--script PATH]\n"
+    "                 [--gallery] [--scene GamePlay ...] [--help]",
     "The game: sign-in and the menu, then the match, in a portrait window.\n"
-    "  --backend URL      the chess-backend to sign in to (default http://127.0.0.1:7480);\n"
-    "                     it also serves the balance tables. Also CHESS_APP_BACKEND_URL, and\n"
-    "                     CHESS_APP_TITLE_ID for the title id, CHESS_APP_STORE_LINK for the\n"
-    "                     store page; the balance tables' host and sheet ids below\n"
-    "  --gallery          open the gallery screen (pieces, languages, controls)\n"
-    "  --headless         batch mode: no window, scenes and routines run all the same\n"
-    "  --screenshot PATH  save the window as PNG once the first scene has settled\n"
-    "  --script PATH      run an automation script (taps, typing, waits, screenshots, quit)\n"
-    "  --scene GamePlay   open the match scene directly, without sign-in (development)\n"
-    "  --mode MODE        its mode: LocalvsAI (default), LocalHost or GlobalClient\n"
-    "  --connect HOST:PORT  the match server of GlobalClient\n"
-    "  --tutorial-stage N   play tutorial board N (0 to 3) instead of a match; with\n"
-    "                     --backend its events and stage saves go to that backend by the\n"
-    "                     device id (without it they are only logged)\n";
+    "The backend serves the balance tables too. CHESS_APP_TITLE_ID sets the title id,\n"
+    "CHESS_APP_STORE_LINK the store page; the balance tables' host and sheet ids are below.\n"};
 
 struct Flags {
     bool gallery = false;
@@ -65,66 +54,70 @@ bool IsHttpUrl(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
 }
 
-// nullopt on a wrong command line (the usage goes to standard error).
-std::optional<Flags> ParseFlags(int argc, char** argv) {
-    Flags flags;
-    if (const char* url = std::getenv("CHESS_APP_BACKEND_URL"))
-        flags.backendUrl = url;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--gallery") {
-            flags.gallery = true;
-        } else if (arg == "--headless") {
-            flags.app.headless = true;
-        } else if (arg == "--screenshot" && hasValue) {
-            flags.app.screenshot = argv[++i];
-        } else if (arg == "--script" && hasValue) {
-            flags.app.script = argv[++i];
-        } else if (arg == "--scene" && hasValue) {
-            flags.scene = argv[++i];
-            if (flags.scene != chess::kGamePlayScene && flags.scene != chess::kMenuScene) {
-                std::fprintf(stderr, "chess-app: the scenes are Menu and GamePlay\n");
-                return std::nullopt;
-            }
-        } else if (arg == "--mode" && hasValue) {
-            auto mode = chess::FromName<chess::MultiplayerMode>(argv[++i]);
-            if (!mode) {
-                std::fprintf(stderr, "chess-app: unknown mode %s\n", argv[i]);
-                return std::nullopt;
-            }
-            flags.mode = *mode;
-        } else if (arg == "--connect" && hasValue) {
-            const std::string_view target = argv[++i];
-            const size_t colon = target.rfind(':');
-            const int port = colon == std::string_view::npos
-                                 ? 0
-                                 : std::atoi(std::string(target.substr(colon + 1)).c_str());
-            if (port <= 0 || port > 65535) {
-                std::fprintf(stderr, "chess-app: --connect needs HOST:PORT\n");
-                return std::nullopt;
-            }
-            flags.host = std::string(target.substr(0, colon));
-            flags.port = static_cast<uint16_t>(port);
-        } else if (arg == "--tutorial-stage" && hasValue) {
-            const int stage = std::atoi(argv[++i]);
-            if (stage < 0 || stage > 3) {
-                std::fprintf(stderr, "chess-app: --tutorial-stage is 0 to 3\n");
-                return std::nullopt;
-            }
-            flags.tutorialStage = static_cast<chess::TutorialStage>(stage);
-        } else if (arg == "--backend" && hasValue) {
-            flags.backendUrl = argv[++i];
-        } else {
-            std::fprintf(stderr, "chess-app: unknown or incomplete argument %s\n", argv[i]);
-            return std::nullopt;
-        }
-    }
-    if (!flags.backendUrl.empty() && !IsHttpUrl(flags.backendUrl)) {
-        std::fprintf(stderr, "chess-app: the backend is an http:// or https:// address\n");
-        return std::nullopt;
-    }
-    return flags;
+// A path that is given stays given, even when it is empty.
+chess::options::Option PathOption(const char* name, const char* help,
+                                  std::optional<std::filesystem::path>& field) {
+    return chess::options::Custom(name, "PATH", help, [&field](const std::string& value) {
+        field = value;
+        return true;
+    });
+}
+
+chess::options::OptionTable FlagsTable(Flags& flags) {
+    using namespace chess;
+    options::OptionTable table;
+    options::Option backend =
+        options::Text("backend", "URL", "the chess-backend to sign in to (http:// or https://)",
+                      flags.backendUrl);
+    backend.environment = "CHESS_APP_BACKEND_URL";
+    backend.shown = backend_defaults::kUrl;
+    table.Add(std::move(backend));
+    table.Add({
+        options::Switch("gallery", "open the gallery screen (pieces, languages, controls)",
+                        flags.gallery),
+        options::Switch("headless", "batch mode: no window, scenes and routines run all the same",
+                        flags.app.headless),
+        PathOption("screenshot", "save the window as PNG once the first scene has settled",
+                   flags.app.screenshot),
+        PathOption("script", "run an automation script (taps, typing, waits, screenshots, quit)",
+                   flags.app.script),
+        options::Choice("scene", "open the match scene directly, without sign-in (development)",
+                        {kMenuScene, kGamePlayScene},
+                        [&flags](size_t i) { flags.scene = i == 0 ? kMenuScene : kGamePlayScene; }),
+        options::Custom(
+            "mode", "MODE", "its mode: LocalvsAI, LocalHost or GlobalClient",
+            [&flags](const std::string& value) {
+                const auto mode = FromName<MultiplayerMode>(value);
+                if (mode)
+                    flags.mode = *mode;
+                return mode.has_value();
+            },
+            "LocalvsAI"),
+        options::Custom("connect", "HOST:PORT", "the match server of GlobalClient",
+                        [&flags](const std::string& value) {
+                            const size_t colon = value.rfind(':');
+                            const auto port =
+                                colon == std::string::npos
+                                    ? std::nullopt
+                                    : options::ParseNumber(value.substr(colon + 1), 1, 65535);
+                            if (!port)
+                                return false;
+                            flags.host = value.substr(0, colon);
+                            flags.port = static_cast<uint16_t>(*port);
+                            return true;
+                        }),
+        options::Custom("tutorial-stage", "N",
+                        "play tutorial board N (0 to 3) instead of a match; with --backend its "
+                        "events and stage saves go to that backend by the device id (without it "
+                        "they are only logged)",
+                        [&flags](const std::string& value) {
+                            const auto stage = options::ParseNumber(value, 0, 3);
+                            if (stage)
+                                flags.tutorialStage = static_cast<TutorialStage>(*stage);
+                            return stage.has_value();
+                        }),
+    });
+    return table;
 }
 
 // The host and port of an http(s) address, for the reachability readings.
@@ -144,16 +137,18 @@ std::pair<std::string, uint16_t> HostAndPort(std::string_view url) {
 
 int main(int argc, char** argv) {
     using namespace chess;
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kSheetSettingsHelp, stdout);
-        return 0;
-    }
-    std::optional<Flags> flags = ParseFlags(argc, argv);
-    if (!flags) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    Flags flags;
+    const options::OptionTable table = FlagsTable(flags);
+    std::string error = table.ReadEnvironment(options::ProcessEnvironment());
+    const options::ArgumentsRead read = table.Read({argv + 1, argv + argc});
+    if (read.help)
+        return options::PrintHelp(kProgram, table.Help(), kSheetSettingsHelp);
+    if (error.empty())
+        error = read.error.empty() ? table.Apply(read.given) : read.error;
+    if (error.empty() && !flags.backendUrl.empty() && !IsHttpUrl(flags.backendUrl))
+        error = "the backend is an http:// or https:// address";
+    if (!error.empty())
+        return options::Refuse(kProgram, error);
 
     // Shared for the whole run, across scenes.
     GameData data;
@@ -167,19 +162,19 @@ int main(int argc, char** argv) {
     SoundPlayer sound(AssetsDirectory() / "sounds");
     sound.SetVolume(data.mainData.soundVolume);
 
-    flags->app.assets = AssetsDirectory();
-    flags->app.title = "Chess";
-    ui::App app(flags->app);
+    flags.app.assets = AssetsDirectory();
+    flags.app.title = "Chess";
+    ui::App app(flags.app);
     if (!app.Start())
         return 1;
     app.GetUi().SetStrings(&*strings);
 
     // The game backend: one client for the whole run, so a return from a match finds the
     // player still signed in.
-    const bool matchAlone = flags->scene == kGamePlayScene;
-    const bool backendGiven = !flags->backendUrl.empty();
+    const bool matchAlone = flags.scene == kGamePlayScene;
+    const bool backendGiven = !flags.backendUrl.empty();
     BackendClientSettings settings;
-    settings.url = backendGiven ? flags->backendUrl : std::string(backend_defaults::kUrl);
+    settings.url = backendGiven ? flags.backendUrl : std::string(backend_defaults::kUrl);
     if (const char* titleId = std::getenv("CHESS_APP_TITLE_ID"))
         settings.titleId = titleId;
     BackendClient client(app.GetScheduler(), settings, MakeCurlHttpTransport());
@@ -196,7 +191,7 @@ int main(int argc, char** argv) {
     Vibration vibration;
     if (matchAlone) {
         // No sign-in before the match: it is played as a new player.
-        data.mainData.tutorialStage = flags->tutorialStage.value_or(TutorialStage::TutorialPassed);
+        data.mainData.tutorialStage = flags.tutorialStage.value_or(TutorialStage::TutorialPassed);
         data.progressData = data.newPlayerProgressData;
         data.piecesInStock = data.newPlayerStock;
         data.piecesInSquad = data.newPlayerSquad;
@@ -204,9 +199,9 @@ int main(int argc, char** argv) {
         if (data.userData.displayName.empty())
             data.userData.displayName = "Player";
     }
-    data.gamePlayParameters.multiplayerMode = flags->mode;
-    data.gamePlayParameters.address = flags->host;
-    data.gamePlayParameters.port = flags->port;
+    data.gamePlayParameters.multiplayerMode = flags.mode;
+    data.gamePlayParameters.address = flags.host;
+    data.gamePlayParameters.port = flags.port;
     GamePlayContext gamePlay{data,     app.GetUi(), app.GetTweens(), app.GetScenes(), app.Focus(),
                              *strings, prefs,       sound,           vibration};
     gamePlay.backend = !matchAlone || backendGiven ? &backend : nullptr;
@@ -241,6 +236,6 @@ int main(int argc, char** argv) {
                      sheets};
     RegisterMenuScene(menu);
 
-    const char* first = flags->gallery ? kGalleryScene : matchAlone ? kGamePlayScene : kMenuScene;
+    const char* first = flags.gallery ? kGalleryScene : matchAlone ? kGamePlayScene : kMenuScene;
     return app.Run(first);
 }

@@ -1,7 +1,6 @@
 // chess-backend: the game backend's HTTP service. See backend/API.md for its routes.
 #include <csignal>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,16 +9,15 @@
 #include "backend/api/settings.h"
 #include "backend/store/store.h"
 #include "platform/log/log.h"
-
-extern char** environ;
+#include "platform/options/option_table.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: chess-backend [--listen ADDRESS:PORT] [--db URL] [--settings FILE] [--NAME VALUE]...\n"
+const chess::options::Program kProgram{
+    "chess-backend", "[--listen ADDRESS:PORT] [--db URL] [--settings FILE] [--NAME VALUE]...",
     "The game backend: accounts, saved data, statistics, events, friends, server-side writes.\n"
     "Settings come from their defaults, then the settings file, then the environment, then\n"
-    "the command line. Every setting:\n";
+    "the command line."};
 
 chess::backend::Service* running = nullptr;
 
@@ -29,32 +27,16 @@ void OnSignal(int) {
         running->Stop();
 }
 
-std::map<std::string, std::string> Environment() {
-    std::map<std::string, std::string> env;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const std::string text(*entry);
-        const size_t equals = text.find('=');
-        if (equals != std::string::npos)
-            env[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    return env;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace chess;
-    const auto load =
-        backend::LoadSettings(std::vector<std::string>(argv + 1, argv + argc), Environment());
-    if (load.help) {
-        std::fputs(kUsage, stdout);
-        std::fputs(backend::SettingsHelp().c_str(), stdout);
-        return 0;
-    }
-    if (!load.error.empty()) {
-        std::fprintf(stderr, "chess-backend: %s\n%s", load.error.c_str(), kUsage);
-        return 2;
-    }
+    const auto load = backend::LoadSettings(std::vector<std::string>(argv + 1, argv + argc),
+                                            options::ProcessEnvironment());
+    if (load.help)
+        return options::PrintHelp(kProgram, backend::SettingsHelp());
+    if (!load.error.empty())
+        return options::Refuse(kProgram, load.error);
     const backend::Settings& settings = load.settings;
     std::unique_ptr<backend::Service> service;
     try {

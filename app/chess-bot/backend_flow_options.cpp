@@ -1,12 +1,10 @@
 #include "app/chess-bot/backend_flow_options.h"
 
-#include <charconv>
-
 #include "platform/backend/defaults.h"
 
 namespace chess::bot {
 
-const char* const kBackendFlowUsage =
+const char* const kBackendFlowAbout =
     "Through chess-backend instead of --connect:\n"
     "  chess-bot --backend URL --device ID (--queue | --vs-ai | --invite FRIEND | --accept)\n"
     "            [--build ID] [--lobby-interval S] [--wait S] [other options]\n"
@@ -17,73 +15,56 @@ const char* const kBackendFlowUsage =
 
 namespace {
 
-bool Seconds(const std::string& text, int& out) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 3600)
-        return false;
-    out = value;
-    return true;
+// A switch that picks the flow.
+options::Option FlowSwitch(const char* name, const char* help, BackendFlow flow,
+                           BackendFlowArgs& args) {
+    return options::Custom(name, "", help, [&args, flow](const std::string& value) {
+        if (value != "true")
+            return value == "false";
+        args.options.flow = flow;
+        ++args.flows;
+        return true;
+    });
 }
 
 }  // namespace
 
-BackendFlowArgs TakeBackendFlowArgs(std::vector<std::string>& args) {
-    BackendFlowArgs parsed;
-    BackendFlowOptions& o = parsed.options;
+void AddBackendFlowOptions(options::OptionTable& table, BackendFlowArgs& args) {
+    BackendFlowOptions& o = args.options;
     o.titleId = backend_defaults::kTitleId;
-    std::vector<std::string> rest;
-    int flows = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--queue" || arg == "--vs-ai" || arg == "--accept") {
-            o.flow = arg == "--queue"   ? BackendFlow::Queue
-                     : arg == "--vs-ai" ? BackendFlow::VsAI
-                                        : BackendFlow::Accept;
-            ++flows;
-            continue;
-        }
-        const bool takesValue = arg == "--backend" || arg == "--device" || arg == "--invite" ||
-                                arg == "--build" || arg == "--lobby-interval" || arg == "--wait";
-        if (!takesValue) {
-            rest.push_back(arg);
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            parsed.error = "missing value after " + arg;
-            return parsed;
-        }
-        const std::string& value = args[++i];
-        if (arg == "--backend") {
-            parsed.enabled = true;
-            o.backendUrl = value;
-        } else if (arg == "--device") {
-            o.deviceId = value;
-        } else if (arg == "--invite") {
-            o.flow = BackendFlow::Invite;
-            o.friendName = value;
-            ++flows;
-        } else if (arg == "--build") {
-            o.buildId = value;
-        } else if (arg == "--lobby-interval" && !Seconds(value, o.findLobbyInterval)) {
-            parsed.error = "--lobby-interval takes seconds from 1 to 3600";
-            return parsed;
-        } else if (arg == "--wait" && !Seconds(value, o.maxWaitSeconds)) {
-            parsed.error = "--wait takes seconds from 1 to 3600";
-            return parsed;
-        }
-    }
-    if (parsed.enabled || flows > 0 || !o.deviceId.empty()) {
-        if (!o.backendUrl.starts_with("http://") && !o.backendUrl.starts_with("https://"))
-            parsed.error = "--backend takes an http:// or https:// URL";
-        else if (o.deviceId.empty())
-            parsed.error = "--device ID is needed with --backend";
-        else if (flows != 1)
-            parsed.error = "give one of --queue, --vs-ai, --invite FRIEND, --accept";
-        parsed.enabled = true;
-    }
-    args = std::move(rest);
-    return parsed;
+    table.Add({
+        options::Text("backend", "URL", "chess-backend, http:// or https://", o.backendUrl),
+        options::Text("device", "ID", "the device id the bot signs in by", o.deviceId),
+        FlowSwitch("queue", "queue for a match", BackendFlow::Queue, args),
+        FlowSwitch("vs-ai", "ask for a server against the AI", BackendFlow::VsAI, args),
+        options::Custom("invite", "FRIEND", "invite the player named FRIEND through a lobby",
+                        [&args](const std::string& value) {
+                            args.options.flow = BackendFlow::Invite;
+                            args.options.friendName = value;
+                            ++args.flows;
+                            return true;
+                        }),
+        FlowSwitch("accept", "accept the first invitation to --name", BackendFlow::Accept, args),
+        options::Text("build", "ID", "the match-server build", o.buildId),
+        options::Number("lobby-interval", "S", "seconds between lobby polls, 1 to 3600",
+                        o.findLobbyInterval, 1, 3600),
+        options::Number("wait", "S", "the longest wait, 1 to 3600 seconds (0: the menu's)",
+                        o.maxWaitSeconds, 1, 3600),
+    });
+}
+
+std::string FinishBackendFlowArgs(BackendFlowArgs& args) {
+    const BackendFlowOptions& o = args.options;
+    args.enabled = !o.backendUrl.empty() || args.flows > 0 || !o.deviceId.empty();
+    if (!args.enabled)
+        return {};
+    if (!o.backendUrl.starts_with("http://") && !o.backendUrl.starts_with("https://"))
+        return "--backend takes an http:// or https:// URL";
+    if (o.deviceId.empty())
+        return "--device ID is needed with --backend";
+    if (args.flows != 1)
+        return "give one of --queue, --vs-ai, --invite FRIEND, --accept";
+    return {};
 }
 
 }  // namespace chess::bot

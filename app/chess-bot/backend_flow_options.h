@@ -1,26 +1,26 @@
 #pragma once
-// The command-line options of the bot's backend flows, taken out of the arguments before the
-// rest are read as the match client's:
+// The command-line options of the bot's backend flows:
 //   --backend URL --device ID (--queue | --vs-ai | --invite FRIEND | --accept)
 //   [--build ID] [--lobby-interval S] [--wait S]
 // The bot's --name and --rate are its display name and its rating in the queue.
 
-#include <string>
-#include <vector>
-
 #include "app/chess-bot/backend_flow.h"
+#include "platform/options/option_table.h"
 
 namespace chess::bot {
 
 struct BackendFlowArgs {
-    bool enabled = false;  // --backend was given
+    bool enabled = false;  // a flow's option was given
     BackendFlowOptions options;
-    std::string error;  // empty when the options were understood
+    int flows = 0;  // how many of --queue, --vs-ai, --invite and --accept were given
 };
 
-// Removes the flow's options from `args`.
-BackendFlowArgs TakeBackendFlowArgs(std::vector<std::string>& args);
+// Adds the flows' options to `table`, bound to `args`.
+void AddBackendFlowOptions(options::OptionTable& table, BackendFlowArgs& args);
+// After the command line: a flow needs its backend, its device and one flow. The refusal, or
+// empty.
+std::string FinishBackendFlowArgs(BackendFlowArgs& args);
 
-extern const char* const kBackendFlowUsage;
+extern const char* const kBackendFlowAbout;
 
 }  // namespace chess::bot

@@ -1,16 +1,17 @@
 #include "app/chess-bot/bot_options.h"
 
-#include <charconv>
 #include <optional>
 
 namespace chess::bot {
 
-const char* const kUsage =
-    "usage: chess-bot --connect HOST:PORT [--mode GlobalClient|GlobalvsAI] [--name NAME]\n"
+const char* const kBotSynopsis =
+    "--connect HOST:PORT [--mode GlobalClient|GlobalvsAI] [--name NAME]\n"
     "                 [--rate N] [--squad K,K,...] [--play random|ai|script:FILE]\n"
     "                 [--depth N] [--seed N] [--max-seconds S]\n"
     "                 [--cheat illegal|outofturn|falseclaim|resignother] [--stop-moving]\n"
-    "                 [--quit-after N]\n"
+    "                 [--quit-after N]";
+
+const char* const kBotAbout =
     "A client without a window: connects to a match server, announces its player (name,\n"
     "rating, squad; the game's default squad unless given), plays its moves and prints one\n"
     "line per event (\"move COLOR SR SC TR TC RANDOM\" for every move of either side).\n"
@@ -38,15 +39,6 @@ constexpr size_t kMaxSquadEntries = 8;
 // Deeper searches take far longer than a move's time on the clock.
 constexpr int kMaxDepth = 8;
 
-template <typename T>
-std::optional<T> Number(const std::string& text, T low, T high) {
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<std::vector<PieceType>> Squad(const std::string& text) {
     std::vector<PieceType> squad;
     size_t start = 0;
@@ -67,114 +59,90 @@ std::optional<std::vector<PieceType>> Squad(const std::string& text) {
 
 }  // namespace
 
-ParsedBotOptions ParseBotOptions(const std::vector<std::string>& args) {
-    ParsedBotOptions parsed;
-    BotOptions& o = parsed.options;
-    auto fail = [&parsed](std::string error) {
-        parsed.error = std::move(error);
-        return parsed;
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (arg == "--stop-moving") {
-            o.isStopMoving = true;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return fail("missing value after " + arg);
-        const std::string& value = args[++i];
-        if (arg == "--connect") {
-            const size_t colon = value.rfind(':');
-            const auto port = colon == std::string::npos
-                                  ? std::nullopt
-                                  : Number<uint16_t>(value.substr(colon + 1), 1, 65535);
-            if (!port || colon == 0)
-                return fail("--connect takes HOST:PORT");
-            o.host = value.substr(0, colon);
-            o.port = *port;
-        } else if (arg == "--mode") {
-            if (value == "GlobalClient")
-                o.mode = MultiplayerMode::GlobalClient;
-            else if (value == "GlobalvsAI")
-                o.mode = MultiplayerMode::GlobalvsAI;
-            else
-                return fail("--mode takes GlobalClient or GlobalvsAI");
-        } else if (arg == "--name") {
-            if (value.empty() || value.size() > 64)
-                return fail("--name takes 1 to 64 characters");
-            o.name = value;
-        } else if (arg == "--rate") {
-            const auto rate = Number<int>(value, 0, 100000);
-            if (!rate)
-                return fail("--rate takes a number from 0 to 100000");
-            o.rate = *rate;
-        } else if (arg == "--squad") {
-            const auto squad = Squad(value);
-            if (!squad)
-                return fail("--squad takes 1 to 8 piece kinds by name, separated by commas");
-            o.squad = *squad;
-        } else if (arg == "--play") {
-            o.playAI = value == "ai";
-            o.scriptPath.clear();
-            if (value.starts_with("script:")) {
-                o.scriptPath = value.substr(7);
-                if (o.scriptPath.empty())
-                    return fail("--play script:FILE needs a file");
-            } else if (value != "random" && value != "ai") {
-                return fail("--play takes random, ai or script:FILE");
-            }
-        } else if (arg == "--depth") {
-            const auto depth = Number<int>(value, 1, kMaxDepth);
-            if (!depth)
-                return fail("--depth takes a number of plies from 1 to 8");
-            o.searchDepth = *depth;
-        } else if (arg == "--seed") {
-            const auto seed = Number<uint64_t>(value, 0, UINT64_MAX);
-            if (!seed)
-                return fail("--seed takes a number");
-            o.seed = *seed;
-        } else if (arg == "--max-seconds") {
-            const auto seconds = Number<int>(value, 1, 86400);
-            if (!seconds)
-                return fail("--max-seconds takes a number from 1 to 86400");
-            o.maxSeconds = *seconds;
-        } else if (arg == "--cheat") {
-            if (value == "illegal")
-                o.cheat = MatchCheat::Illegal;
-            else if (value == "outofturn")
-                o.cheat = MatchCheat::OutOfTurn;
-            else if (value == "falseclaim")
-                o.cheat = MatchCheat::FalseClaim;
-            else if (value == "resignother")
-                o.cheat = MatchCheat::ResignOther;
-            else
-                return fail("--cheat takes illegal, outofturn, falseclaim or resignother");
-        } else if (arg == "--quit-after") {
-            const auto moves = Number<int>(value, 1, 100000);
-            if (!moves)
-                return fail("--quit-after takes a number of moves from 1");
-            o.quitAfterMoves = *moves;
-        } else {
-            return fail("unknown option " + arg);
-        }
-    }
-    if (o.help)
-        return parsed;
-    if (o.host.empty())
-        return fail("--connect HOST:PORT is needed");
+void AddBotOptions(options::OptionTable& table, BotOptions& o) {
+    using options::Custom;
+    table.Add({
+        Custom("connect", "HOST:PORT", "the match server",
+               [&o](const std::string& value) {
+                   const size_t colon = value.rfind(':');
+                   if (colon == std::string::npos || colon == 0)
+                       return false;
+                   const auto port = options::ParseNumber(value.substr(colon + 1), 1, 65535);
+                   if (!port)
+                       return false;
+                   o.host = value.substr(0, colon);
+                   o.port = static_cast<uint16_t>(*port);
+                   return true;
+               }),
+        options::Choice(
+            "mode", "how the match is played", {"GlobalClient", "GlobalvsAI"},
+            [&o](size_t i) {
+                o.mode = i == 0 ? MultiplayerMode::GlobalClient : MultiplayerMode::GlobalvsAI;
+            },
+            "GlobalClient"),
+        options::CheckedText(
+            "name", "NAME", "the display name, 1 to 64 characters", o.name,
+            [](const std::string& value) { return !value.empty() && value.size() <= 64; }),
+        options::Number("rate", "N", "the rating, 0 to 100000", o.rate, 0, 100000),
+        Custom("squad", "K,K,...", "1 to 8 piece kinds by name (default: the game's squad)",
+               [&o](const std::string& value) {
+                   auto squad = Squad(value);
+                   if (squad)
+                       o.squad = std::move(*squad);
+                   return squad.has_value();
+               }),
+        Custom(
+            "play", "random|ai|script:FILE", "how the bot's own moves are chosen",
+            [&o](const std::string& value) {
+                if (value != "random" && value != "ai" &&
+                    (!value.starts_with("script:") || value.size() == 7)) {
+                    return false;
+                }
+                o.playAI = value == "ai";
+                o.scriptPath = value.starts_with("script:") ? value.substr(7) : "";
+                return true;
+            },
+            "random"),
+        options::Number("depth", "N", "plies of the AI's search, 1 to 8 (with --play ai)",
+                        o.searchDepth, 1, kMaxDepth),
+        options::Number<uint64_t>("seed", "N", "the seed of the random moves", o.seed, 0,
+                                  UINT64_MAX),
+        Custom(
+            "max-seconds", "S", "the longest game, 1 to 86400 seconds",
+            [&o](const std::string& value) {
+                const auto seconds = options::ParseNumber(value, 1, 86400);
+                if (seconds)
+                    o.maxSeconds = static_cast<double>(*seconds);
+                return seconds.has_value();
+            },
+            std::to_string(static_cast<int>(o.maxSeconds))),
+        options::Choice(
+            "cheat", "the false call sent once",
+            {"illegal", "outofturn", "falseclaim", "resignother"},
+            [&o](size_t i) {
+                constexpr MatchCheat kCheats[] = {MatchCheat::Illegal, MatchCheat::OutOfTurn,
+                                                  MatchCheat::FalseClaim, MatchCheat::ResignOther};
+                o.cheat = kCheats[i];
+            },
+            "none"),
+        options::Switch("stop-moving", "never move", o.isStopMoving),
+        options::Number("quit-after", "N", "leave after N own moves (0: never)", o.quitAfterMoves,
+                        1, 100000),
+    });
+}
+
+std::string FinishBotOptions(BotOptions& o, bool connectFromBackend) {
+    if (o.host.empty() && !connectFromBackend)
+        return "--connect HOST:PORT is needed";
     if (o.searchDepth > 0 && !o.playAI)
-        return fail("--depth goes with --play ai");
+        return "--depth goes with --play ai";
     if (!o.scriptPath.empty()) {
         MoveScriptParse script = LoadMoveScript(o.scriptPath);
         if (!script.error.empty())
-            return fail("script " + o.scriptPath + ": " + script.error);
+            return "script " + o.scriptPath + ": " + script.error;
         o.script = std::move(script.moves);
     }
-    return parsed;
+    return {};
 }
 
 }  // namespace chess::bot

@@ -1,5 +1,5 @@
 #pragma once
-// chess-bot's command line.
+// chess-bot's command line: the match client's options.
 
 #include <cstdint>
 #include <string>
@@ -8,6 +8,7 @@
 #include "data/enums.h"
 #include "match/match_client.h"
 #include "match/move_script.h"
+#include "platform/options/option_table.h"
 
 namespace chess::bot {
 
@@ -34,16 +35,16 @@ struct BotOptions {
     std::string sessionId;
     std::string accountId;
     bool vsFriend = false;
-    bool help = false;
 };
 
-struct ParsedBotOptions {
-    BotOptions options;
-    std::string error;  // empty when the command line was understood
-};
+// Adds the match client's options to `table`, bound to `o`.
+void AddBotOptions(options::OptionTable& table, BotOptions& o);
+// After the command line: checks what no single option can and loads the script. With
+// `connectFromBackend` a backend flow finds where to connect. The refusal, or empty.
+std::string FinishBotOptions(BotOptions& o, bool connectFromBackend);
 
-ParsedBotOptions ParseBotOptions(const std::vector<std::string>& args);
-
-extern const char* const kUsage;
+// The synopsis and what the bot does.
+extern const char* const kBotSynopsis;
+extern const char* const kBotAbout;
 
 }  // namespace chess::bot

@@ -1,45 +1,47 @@
 // chess-bot: a headless client of a match server, for end-to-end and load tests.
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/chess-bot/backend_flow_options.h"
 #include "app/chess-bot/bot.h"
 #include "app/chess-bot/bot_options.h"
+#include "platform/options/option_table.h"
 
 int main(int argc, char** argv) {
+    using namespace chess;
     using namespace chess::bot;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const BackendFlowArgs flow = TakeBackendFlowArgs(args);
+    const options::Program program{"chess-bot", kBotSynopsis,
+                                   std::string(kBotAbout) + kBackendFlowAbout};
+    BotOptions bot;
+    BackendFlowArgs flow;
+    options::OptionTable table;
+    AddBotOptions(table, bot);
+    AddBackendFlowOptions(table, flow);
+    const options::ArgumentsRead read = table.Parse({argv + 1, argv + argc});
+    if (read.help)
+        return options::PrintHelp(program, table.Help());
+    std::string error = read.error;
+    if (error.empty())
+        error = FinishBackendFlowArgs(flow);
     // With a backend flow, where to connect comes from the backend.
-    if (flow.enabled && flow.error.empty())
-        args.insert(args.end(), {"--connect", "backend:1"});
-    const ParsedBotOptions parsed = ParseBotOptions(args);
-    if (parsed.options.help) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kBackendFlowUsage, stdout);
-        return 0;
-    }
-    const std::string& error = flow.error.empty() ? parsed.error : flow.error;
-    if (!error.empty()) {
-        std::fprintf(stderr, "chess-bot: %s\n%s%s", error.c_str(), kUsage, kBackendFlowUsage);
-        return 2;
-    }
-    BotOptions options = parsed.options;
+    if (error.empty())
+        error = FinishBotOptions(bot, flow.enabled);
+    if (!error.empty())
+        return options::Refuse(program, error);
     if (flow.enabled) {
         BackendFlowOptions flowOptions = flow.options;
-        flowOptions.displayName = options.name;
-        flowOptions.rate = options.rate;
+        flowOptions.displayName = bot.name;
+        flowOptions.rate = bot.rate;
         const auto target = RunBackendFlow(flowOptions);
         if (!target)
             return 1;
-        options.host = target->host;
-        options.port = target->port;
-        options.mode = target->mode;
-        options.sessionId = target->sessionId;
-        options.accountId = target->accountId;
-        options.vsFriend = target->vsFriend;
+        bot.host = target->host;
+        bot.port = target->port;
+        bot.mode = target->mode;
+        bot.sessionId = target->sessionId;
+        bot.accountId = target->accountId;
+        bot.vsFriend = target->vsFriend;
     }
-    return RunBot(options);
+    return RunBot(bot);
 }

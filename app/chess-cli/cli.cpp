@@ -1,9 +1,10 @@
 #include "app/chess-cli/cli.h"
 
-#include <charconv>
 #include <cstdio>
+#include <limits>
 
 #include "board/board_queries.h"
+#include "platform/options/option_table.h"
 
 namespace chess::cli {
 
@@ -24,12 +25,11 @@ std::optional<int> CheckArgumentCount(const Context& context, const Command& com
 }
 
 std::optional<int> ParseInt(std::string_view text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || ptr != end)
+    const auto value = options::ParseNumber(text, std::numeric_limits<int>::min(),
+                                            std::numeric_limits<int>::max());
+    if (!value)
         return std::nullopt;
-    return value;
+    return static_cast<int>(*value);
 }
 
 std::optional<std::string> LoadPosition(Board& board, std::string_view text) {

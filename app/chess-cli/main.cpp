@@ -11,53 +11,42 @@
 #include "data/default_balance.h"
 #include "data/game_data_loader.h"
 #include "platform/log/log.h"
+#include "platform/options/option_table.h"
 
 namespace {
 
-void PrintUsage(std::FILE* to) {
-    std::fputs(
-        "usage: chess-cli [--pieces FILE] [--log] COMMAND ARGUMENTS...\n"
+chess::options::Program MakeProgram() {
+    std::string about =
         "The rules engine and the AI on the command line. Places are [row, column];\n"
-        "POSITION is a position text in one argument.\n\nCommands:\n",
-        to);
-    for (const chess::cli::Command& command : chess::cli::Commands())
-        std::fprintf(to, "  %.*s %.*s\n      %.*s\n", static_cast<int>(command.name.size()),
-                     command.name.data(), static_cast<int>(command.arguments.size()),
-                     command.arguments.data(), static_cast<int>(command.summary.size()),
-                     command.summary.data());
+        "POSITION is a position text in one argument.\n\nCommands:\n";
+    for (const chess::cli::Command& command : chess::cli::Commands()) {
+        about += "  " + std::string(command.name) + " " + std::string(command.arguments) +
+                 "\n      " + std::string(command.summary) + "\n";
+    }
+    return {"chess-cli", "[--pieces FILE] [--log] COMMAND ARGUMENTS...", about};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace chess;
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const options::Program program = MakeProgram();
     std::string piecesFile;
     bool isLogging = false;
-    size_t next = 0;
-    for (; next < arguments.size(); ++next) {
-        const std::string& option = arguments[next];
-        if (option == "--help" || option == "-h") {
-            PrintUsage(stdout);
-            return 0;
-        }
-        if (option == "--log") {
-            isLogging = true;
-        } else if (option == "--pieces") {
-            if (++next == arguments.size())
-                return cli::Fail("--pieces needs a FILE");
-            piecesFile = arguments[next];
-        } else {
-            break;
-        }
-    }
-    if (next == arguments.size()) {
-        PrintUsage(stderr);
-        return 2;
-    }
-    const cli::Command* command = cli::FindCommand(arguments[next]);
+    options::OptionTable table;
+    table.Add(
+        {options::Text("pieces", "FILE", "a pieces table applied over the default one", piecesFile),
+         options::Switch("log", "debug lines to standard error", isLogging)});
+    const options::ArgumentsRead read = table.Parse({argv + 1, argv + argc}, options::Rest::Taken);
+    if (read.help)
+        return options::PrintHelp(program, table.Help());
+    if (!read.error.empty())
+        return options::Refuse(program, read.error);
+    if (read.rest.empty())
+        return options::Refuse(program, "a COMMAND is needed");
+    const cli::Command* command = cli::FindCommand(read.rest.front());
     if (!command)
-        return cli::Fail("unknown command " + arguments[next] + " (see --help)");
+        return cli::Fail("unknown command " + read.rest.front() + " (see --help)");
 
     log::SetSink(isLogging ? log::Sink([](std::string_view line) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -69,6 +58,6 @@ int main(int argc, char** argv) {
         if (auto error = ApplyPiecesTableFile(piecesFile, gameData.allPieceTypeParameters))
             return cli::Fail(*error);
     }
-    const std::vector<std::string> commandArguments(arguments.begin() + next + 1, arguments.end());
+    const std::vector<std::string> commandArguments(read.rest.begin() + 1, read.rest.end());
     return command->run(cli::Context{gameData, commandArguments});
 }

@@ -1,6 +1,5 @@
 // chess-match-server: the match scene "GamePlay" without a window, one match per process.
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,13 +9,9 @@
 int main(int argc, char** argv) {
     using namespace chess::match_server;
     const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (parsed.options.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "chess-match-server: %s\n%s", parsed.error.c_str(), kUsage);
-        return 2;
-    }
+    if (parsed.options.help)
+        return chess::options::PrintHelp(kProgram, OptionsHelp());
+    if (!parsed.error.empty())
+        return chess::options::Refuse(kProgram, parsed.error);
     return RunServer(parsed.options);
 }

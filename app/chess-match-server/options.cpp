@@ -4,9 +4,10 @@
 
 namespace chess::match_server {
 
-const char* const kUsage =
-    "usage: chess-match-server [--port P] [--address A] [--agent URL --server-id ID]\n"
-    "                          [--settings FILE] [--offline]\n"
+const options::Program kProgram{
+    "chess-match-server",
+    "[--port P] [--address A] [--agent URL --server-id ID]\n"
+    "                          [--settings FILE] [--offline]",
     "The headless match server: one match per process. Listens for the match's players on\n"
     "UDP port P (default 7777) of address A (default: every interface of this host), prints\n"
     "\"listening P\" once it accepts connections and logs one line per event. Started by the\n"
@@ -31,59 +32,39 @@ const char* const kUsage =
     "pause of the app (ai-thinking-pause = 0, CHESS_MATCH_AI_THINKING_PAUSE=0, turns the\n"
     "pause off for load tests) and answers draw offers for it; a client's move for the AI's\n"
     "side, a time correction for it, or a draw the AI neither offered nor agrees to is\n"
-    "refused (\"Refused GameManager.CALL from connection N: REASON\").\n";
+    "refused (\"Refused GameManager.CALL from connection N: REASON\").\n"};
 
 namespace {
 
-std::optional<uint16_t> ParsePort(const std::string& text) {
-    if (text.empty() || text.size() > 5 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const unsigned long value = std::stoul(text);
-    if (value > 65535)
-        return std::nullopt;
-    return static_cast<uint16_t>(value);
+options::OptionTable OptionsTable(Options& o) {
+    options::OptionTable table;
+    table.Add(
+        {options::Number<uint16_t>("port", "P", "UDP port of the match's players", o.port, 0,
+                                   65535),
+         options::Text("address", "A", "address to listen on (default: every interface)",
+                       o.address),
+         options::Text("agent", "URL", "the hosted-server agent to report ready to", o.agentUrl),
+         options::Text("server-id", "ID", "this server's id at the agent", o.serverId),
+         options::Text("settings", "FILE", "the settings file (clocks, backend)", o.settingsPath),
+         options::Switch("offline", "play without the backend", o.offline)});
+    return table;
 }
 
 }  // namespace
 
+std::string OptionsHelp() {
+    Options defaults;
+    return OptionsTable(defaults).Help();
+}
+
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     ParsedOptions parsed;
     Options& o = parsed.options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (arg == "--offline") {
-            o.offline = true;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            parsed.error = "missing value after " + arg;
-            return parsed;
-        }
-        const std::string& value = args[++i];
-        if (arg == "--port") {
-            const auto port = ParsePort(value);
-            if (!port) {
-                parsed.error = "--port takes a number from 0 to 65535";
-                return parsed;
-            }
-            o.port = *port;
-        } else if (arg == "--address") {
-            o.address = value;
-        } else if (arg == "--agent") {
-            o.agentUrl = value;
-        } else if (arg == "--server-id") {
-            o.serverId = value;
-        } else if (arg == "--settings") {
-            o.settingsPath = value;
-        } else {
-            parsed.error = "unknown option " + arg;
-            return parsed;
-        }
+    const options::ArgumentsRead read = OptionsTable(o).Parse(args);
+    o.help = read.help;
+    if (!read.error.empty() || read.help) {
+        parsed.error = read.error;
+        return parsed;
     }
     if (o.agentUrl.empty() != o.serverId.empty())
         parsed.error = "--agent and --server-id go together";

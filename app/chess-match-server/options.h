@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/options/option_table.h"
+
 namespace chess::match_server {
 
 struct Options {
@@ -25,6 +27,8 @@ struct ParsedOptions {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
-extern const char* const kUsage;
+extern const options::Program kProgram;
+// The options of the command line, with their defaults, for --help.
+std::string OptionsHelp();
 
 }  // namespace chess::match_server

@@ -16,6 +16,7 @@
 #include "platform/log/log.h"
 #include "platform/net/network_layer.h"
 #include "platform/net/run_loop.h"
+#include "platform/options/option_table.h"
 #include "platform/schedule/clock.h"
 #include "platform/schedule/scheduler.h"
 
@@ -33,7 +34,7 @@ void RequestStop(int) {
 
 int RunServer(const Options& options) {
     const MatchSettingsLoad settings =
-        LoadMatchSettings(options.settingsPath, ProcessEnvironment());
+        LoadMatchSettings(options.settingsPath, chess::options::ProcessEnvironment());
     if (!settings.error.empty()) {
         std::fprintf(stderr, "chess-match-server: %s\n", settings.error.c_str());
         return 2;

@@ -48,16 +48,15 @@ TEST(MatchSettings, BadValuesAreNamedButSecretsAreNotEchoed) {
         std::string text;
         std::string error;
     };
-    for (const Case& c :
-         {Case{"main-time = 0\n", ":1: main-time must be whole seconds, 1..86400"},
-          Case{"announce-seconds = -1\n", ":1: announce-seconds must be whole seconds, 1..86400"},
-          Case{"x\n", ":1: expected name = value"},
-          Case{"\nsecret = ABC\n", ":2: unknown setting secret"}}) {
+    for (const Case& c : {Case{"main-time = 0\n", ":1: bad value for main-time"},
+                          Case{"announce-seconds = -1\n", ":1: bad value for announce-seconds"},
+                          Case{"x\n", ":1: expected name = value"},
+                          Case{"\nsecret = ABC\n", ":2: unknown setting secret"}}) {
         const std::string path = WriteFile("match-settings-bad.conf", c.text);
         EXPECT_EQ(LoadMatchSettings(path, {}).error, path + c.error);
     }
     EXPECT_EQ(LoadMatchSettings("", {{"CHESS_MATCH_MAIN_TIME", "ten"}}).error,
-              "CHESS_MATCH_MAIN_TIME: main-time must be whole seconds, 1..86400");
+              "CHESS_MATCH_MAIN_TIME: bad value for main-time");
     EXPECT_FALSE(LoadMatchSettings("/nonexistent/match.conf", {}).error.empty());
 }
 
