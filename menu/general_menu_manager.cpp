@@ -190,7 +190,10 @@ void GeneralMenuManager::ShowExtraAreaWithBackground(ui::Node& extraArea) {
     backdrop.SetActive(true);
     tweens_.Fade(backdrop, extraAreaWithBackgroundAlphaTarget, extraAreaWithBackgroundAlphaSpeed);
     block.scale = {0, 0};
-    tweens_.Scale(block, 1, extraAreaWithBackgroundBlockSpeed, Ease::OutBack);
+    // The guide's cut-out fits a control of the panel once the panel has its full size.
+    tweens_.Scale(block, 1, extraAreaWithBackgroundBlockSpeed, Ease::OutBack).OnComplete([this] {
+        FitCutout();
+    });
 }
 
 void GeneralMenuManager::HideExtraAreaWithBackground(ui::Node& extraArea,

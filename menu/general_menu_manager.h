@@ -89,6 +89,9 @@ class GeneralMenuManager {
     void PlayMainButtonSound();
     void CheckNewPieces();
     void ChooseNextTutorialButton();
+    // The rewards track was built afresh: while the guide points at its first gain, it points
+    // at the new block.
+    void OnRewardsTrackRebuilt();
     void RateReview(int rate);
     void CloseReview();
     void NewerShowReviewAgain();
@@ -118,6 +121,7 @@ class GeneralMenuManager {
     // control) is not there.
     ui::Node* AdvanceControl(TutorialStage stage) const;
     void AttachAdvance(TutorialStage stage);
+    void FindFirstGain();
     void FindSquadTargets();
     void StartScrollEffects(TutorialStage stage);
     void FitCutout();

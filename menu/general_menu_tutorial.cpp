@@ -112,13 +112,8 @@ void GeneralMenuManager::ChooseNextTutorialButton() {
 
     // Step 3. The fresh FreePiece0 gain block (rebuilt by the tab's own action) is the element
     // of GetNewPiece.
-    if (s == TutorialStage::NewPieceTab && targets_.findGain) {
-        if (ui::Node* gain = targets_.findGain(GainID::FreePiece0)) {
-            targets_.tutorialButtons[TutorialStage::GetNewPiece] = gain;
-            attached_.erase(TutorialStage::GetNewPiece);
-        }
-        AttachAdvance(TutorialStage::GetNewPiece);
-    }
+    if (s == TutorialStage::NewPieceTab)
+        FindFirstGain();
 
     // Step 4. Leaving the last stage ends the guide for good.
     if (s == TutorialStage::WhoWhitePlayed) {
@@ -141,6 +136,23 @@ void GeneralMenuManager::ChooseNextTutorialButton() {
     n_.TutorialSystem->SetActive(true);
     FitCutout();
     ShowComment(s, stage);
+}
+
+void GeneralMenuManager::FindFirstGain() {
+    if (!targets_.findGain)
+        return;
+    if (ui::Node* gain = targets_.findGain(GainID::FreePiece0)) {
+        targets_.tutorialButtons[TutorialStage::GetNewPiece] = gain;
+        attached_.erase(TutorialStage::GetNewPiece);
+    }
+    AttachAdvance(TutorialStage::GetNewPiece);
+}
+
+void GeneralMenuManager::OnRewardsTrackRebuilt() {
+    if (!isNowTutorial_ || data_.mainData.tutorialStage != TutorialStage::GetNewPiece)
+        return;
+    FindFirstGain();
+    FitCutout();
 }
 
 void GeneralMenuManager::FindSquadTargets() {

@@ -180,6 +180,7 @@ MenuNodes BuildMenuScreen(ui::Node& root, ui::Vec2 canvasSize) {
     n.extraTabs->blocksTouches = true;
 
     ui::Node& panels = canvas.AddChild("Panels").Stretch();
+    n.panels = &panels;
     BuildReviewPanel(n, panels);
     BuildNoConnectionPanel(n, panels);
 

@@ -33,6 +33,7 @@ struct MenuNodes {
     ui::Node* extraTabs = nullptr;
 
     // Modal panels: each has a backdrop (first child) and a block (second child).
+    ui::Node* panels = nullptr;  // the layer that holds them
     ui::Node* reviewArea = nullptr;
     ui::Node* stars = nullptr;  // five star controls, children 0 ... 4
     ui::Node* neverShowReviewButton = nullptr;

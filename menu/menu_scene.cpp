@@ -3,12 +3,16 @@
 #include <memory>
 
 #include "menu/backend_loader.h"
+#include "menu/battle_pass_layout.h"
+#include "menu/buttle_pass_manager.h"
 #include "menu/general_menu_manager.h"
 #include "menu/login_register_layout.h"
 #include "menu/login_register_manager.h"
 #include "menu/menu_layout.h"
 #include "menu/menu_style.h"
+#include "menu/new_pieces_manager.h"
 #include "menu/tab_views.h"
+#include "platform/random/random.h"
 
 namespace chess {
 
@@ -21,15 +25,20 @@ class MenuScreen {
         : c_(c),
           nodes_(BuildMenuScreen(root, c.ui.WorldSize())),
           signInNodes_(BuildLoginRegisterScreen(root, c.ui.WorldSize())),
-          rewards_(*nodes_.newPiecesArea, c.data),
+          battlePassNodes_(BuildBattlePassTab(*nodes_.newPiecesArea)),
+          newPieceNodes_(BuildNewPieceArea(*nodes_.panels)),
           squad_(*nodes_.startGameArea, c.data),
           profile_(*nodes_.profileArea, c.data),
           cloud_(c.scheduler, c.backend, c.data, c.events, c.preferences),
           menu_(nodes_, c.data, c.tweens, c.scheduler, c.focus, MenuLinksFor(), GuideTargets(),
                 MenuSettings{c.sheets.storeLink}),
+          buttlePass_(battlePassNodes_, c.data, BattlePassLinksFor()),
+          newPieces_(newPieceNodes_, c.data, c.scheduler, random_, buttlePass_,
+                     NewPiecesLinksFor()),
           signIn_(signInNodes_, c.data, c.backend, c.preferences, c.deviceId, c.events, c.tweens,
                   LoginLinksFor()),
-          sheets_(c.scheduler, c.web, c.data, c.events, c.linkOpener, c.sheets, SheetScreen(), {}) {
+          sheets_(c.scheduler, c.web, c.data, c.events, c.linkOpener, c.sheets, SheetScreen(),
+                  SheetMatchmaking()) {
         cloud_.SetEnterCountListener([this](int count) {
             menu_.enterCount = count;
             // The statistics come after the texts: the rating shown follows them.
@@ -54,7 +63,7 @@ class MenuScreen {
   private:
     void OnReadyToPlay() {
         nodes_.headerName->SetText(c_.data.userData.displayName);
-        rewards_.Refresh();
+        newPieces_.NewPiecesInit();
         squad_.Refresh();
         profile_.Refresh();
         menu_.OnReadyToPlay();
@@ -83,7 +92,7 @@ class MenuScreen {
         links.openLink = [this](const std::string& link) { c_.linkOpener.Open(link); };
         links.loadScene = [this](const std::string& scene) { c_.scenes.Load(scene); };
         links.markForSave = [this] { cloud_.MarkForSave(); };
-        links.newPiecesChosen = [this] { rewards_.Refresh(); };
+        links.newPiecesChosen = [this] { newPieces_.OnTabChoosed(); };
         links.startGameChosen = [this] { squad_.Refresh(); };
         links.profileChosen = [this] { profile_.Refresh(); };
         return links;
@@ -96,10 +105,12 @@ class MenuScreen {
             t.tutorialButtons[stage] = nodes_.tutorialComments.at(stage);
         t.tutorialButtons[TutorialStage::NewPieceTab] = nodes_.newPiecesTab;
         t.tutorialButtons[TutorialStage::StartGameTab] = nodes_.startGameTab;
+        // The reveal panel's block with the new piece; the panel's closing moves the guide on.
+        t.tutorialButtons[TutorialStage::CloseNewPiece] = newPieceNodes_.newPieceBlock;
+        t.advancedElsewhere.insert(TutorialStage::CloseNewPiece);
         // Where the elements of the squad editor and the rewards track will stand.
         t.areas = {
-            {TutorialStage::GetNewPiece, &rewards_.futurePieces()},
-            {TutorialStage::CloseNewPiece, &rewards_.futurePieces()},
+            {TutorialStage::GetNewPiece, battlePassNodes_.track},
             {TutorialStage::ChangeSquad, &squad_.collectionScrollRect()},
             {TutorialStage::ShowNewPieceInfo, &squad_.collectionScrollRect()},
             {TutorialStage::HidePieceInfo, &squad_.collectionScrollRect()},
@@ -107,14 +118,48 @@ class MenuScreen {
             {TutorialStage::DecreaseBishopAmount, &squad_.collectionScrollRect()},
             {TutorialStage::SaveSquad, &squad_.squadParameters()},
         };
-        t.futurePieces = &rewards_.futurePieces();
+        t.futurePieces = battlePassNodes_.track;
         t.squadParameters = &squad_.squadParameters();
         t.collectionScrollRect = &squad_.collectionScrollRect();
-        t.findGain = [this](GainID id) { return rewards_.GainBlock(id); };
+        t.findGain = [this](GainID id) -> ui::Node* {
+            const BattlePassGainScript* gain = buttlePass_.FindGain(id);
+            return gain ? &gain->Block() : nullptr;
+        };
         t.findSquadBlock = [this](PieceType type) {
             return squad_.collectionScrollRect().FindDeep("Block_" + std::string(ToName(type)));
         };
         return t;
+    }
+
+    BattlePassLinks BattlePassLinksFor() {
+        BattlePassLinks links;
+        links.getPiece = [this] { return newPieces_.GetPiece(); };
+        links.markForSave = [this] { cloud_.MarkForSave(); };
+        links.checkNewPieces = [this] { menu_.CheckNewPieces(); };
+        links.newPiecesInit = [this] { newPieces_.NewPiecesInit(); };
+        links.onRebuilt = [this] { menu_.OnRewardsTrackRebuilt(); };
+        return links;
+    }
+
+    NewPiecesLinks NewPiecesLinksFor() {
+        NewPiecesLinks links;
+        links.playSound = [this](const std::string& sound) { c_.sound.Play(sound); };
+        links.showPanel = [this](ui::Node& panel) { menu_.ShowExtraAreaWithBackground(panel); };
+        links.hidePanel = [this](ui::Node& panel, std::function<void()> done) {
+            menu_.HideExtraAreaWithBackground(panel, std::move(done));
+        };
+        links.saveAll = [this] { cloud_.SaveAllOnBackend(); };
+        links.markForSave = [this] { cloud_.MarkForSave(); };
+        links.chooseNextTutorialButton = [this] { menu_.ChooseNextTutorialButton(); };
+        return links;
+    }
+
+    SheetLoaderMatchmaking SheetMatchmaking() {
+        SheetLoaderMatchmaking matchmaking;
+        matchmaking.checkBattlePassForRefresh = [this](const std::string& date) {
+            buttlePass_.CheckBattlePassForRefresh(date);
+        };
+        return matchmaking;
     }
 
     LoginLinks LoginLinksFor() {
@@ -144,11 +189,15 @@ class MenuScreen {
     MenuContext& c_;
     MenuNodes nodes_;
     LoginRegisterNodes signInNodes_;
-    RewardsTrackView rewards_;
+    BattlePassNodes battlePassNodes_;
+    NewPieceAreaNodes newPieceNodes_;
     SquadView squad_;
     ProfileView profile_;
     BackendLoader cloud_;
     GeneralMenuManager menu_;
+    Random random_{ClockSeed()};
+    ButtlePassManager buttlePass_;
+    NewPiecesManager newPieces_;
     LoginRegisterManager signIn_;
     SheetLoader sheets_;
     net::Subscription startMenu_;

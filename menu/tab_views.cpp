@@ -71,62 +71,6 @@ int SquadPowerOf(const PiecesAmount& squad, const AllPieceTypeParameters& parame
 
 }  // namespace
 
-RewardsTrackView::RewardsTrackView(ui::Node& area, const GameData& data) : data_(data) {
-    ui::Node& column = AddColumn(area);
-    AddTitle(column, "Menu_NewPiecesTitle");
-    points_ = &AddLine(column, "Points", "Menu_RewardsPoints");
-    track_ = &ui::AddScrollView(column, "Track", {kWidth, 600}, 4);
-    track_->layoutElement.flexibleHeight = 1;
-    track_->SetImage("", blockColor);
-}
-
-ui::Node* RewardsTrackView::GainBlock(GainID id) const {
-    return track_->FindDeep("Gain_" + std::string(ToName(id)));
-}
-
-void RewardsTrackView::Refresh() {
-    const int points = data_.progressData.battlePassPoints;
-    SetArgs(*points_, {std::to_string(points)});
-    ui::Node& content = *track_->Find("Content");
-    content.DestroyChildren();
-    // One row per level: its points, then the free and the paid gain of that level.
-    int level = 0;
-    for (const auto& [id, gain] : data_.gains.gains) {
-        if (static_cast<int>(id) >= static_cast<int>(GainID::PayPiece0))
-            continue;
-        ++level;
-        ui::Node& row =
-            ui::AddLayout(content, "Level" + std::to_string(level), ui::Layout::Axis::Horizontal,
-                          {kWidth, kRowHeight}, 6, {8, 8, 0, 0});
-        ui::Node& label = AddLine(row, "Need", "Menu_GainLevel", kRowHeight, 20);
-        label.layoutElement.preferredWidth = 200;
-        SetArgs(label, {std::to_string(level), std::to_string(gain.progressNeed)});
-        const GainID pay = static_cast<GainID>(static_cast<int>(id) + 100);
-        for (GainID each : {id, pay}) {
-            ui::Node& cell = ui::AddPanel(row, "Gain_" + std::string(ToName(each)),
-                                          {150, kRowHeight - 6}, mainBackgroundColor);
-            cell.hitTarget = false;
-            const PieceType* taken =
-                data_.battlePassGainsIsGotten.battlePassGainsIsGotten.get(each);
-            const Gain* need = data_.gains.gains.get(each);
-            ui::Node& state = ui::AddLabel(cell, "State", "", {150, kRowHeight - 6}, 18);
-            state.Stretch();
-            if (taken && *taken != PieceType::Neither) {
-                const PieceTypeParameters* p =
-                    data_.allPieceTypeParameters.piecesParameters.get(*taken);
-                state.SetKey(p ? p->pieceNameKey : "Menu_GainTaken");
-                state.color = textColor;
-            } else if (need && need->progressNeed <= points) {
-                state.SetKey("Menu_GainReady");
-                state.color = goodColor;
-            } else {
-                state.SetKey("Menu_GainLocked");
-                state.color = mainIconColor;
-            }
-        }
-    }
-}
-
 SquadView::SquadView(ui::Node& area, const GameData& data) : data_(data) {
     ui::Node& column = AddColumn(area);
     AddTitle(column, "Menu_SquadTitle");

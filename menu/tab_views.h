@@ -1,6 +1,5 @@
 #pragma once
-// What the three main tabs show of the player's data as it stands: the rewards track (the
-// points and each level's two gains, taken, ready or locked), the squad (rating, dust, the
+// What two of the main tabs show of the player's data as it stands: the squad (rating, dust, the
 // squad's piece count and power against its limit, and every kind owned with its count in the
 // squad and in stock, and the control that starts a match against the AI), and the profile
 // (name, rating, wins and losses, the account's e-mail login and its controls). Each view
@@ -12,21 +11,6 @@
 #include "platform/ui/node.h"
 
 namespace chess {
-
-class RewardsTrackView {
-  public:
-    RewardsTrackView(ui::Node& area, const GameData& data);
-    void Refresh();
-    // The whole track (its scroll view), which the guide points at as the pieces to come.
-    ui::Node& futurePieces() const { return *track_; }
-    // A gain's block, or nullptr when the track has none for it.
-    ui::Node* GainBlock(GainID id) const;
-
-  private:
-    const GameData& data_;
-    ui::Node* points_;
-    ui::Node* track_;
-};
 
 class SquadView {
   public:

@@ -9,9 +9,13 @@
 
 #include "data/assets_path.h"
 #include "data/game_data_loader.h"
+#include "menu/battle_pass_layout.h"
+#include "menu/buttle_pass_manager.h"
 #include "menu/general_menu_manager.h"
 #include "menu/menu_style.h"
+#include "menu/new_pieces_manager.h"
 #include "menu/tab_views.h"
+#include "platform/random/random.h"
 #include "platform/schedule/clock.h"
 #include "platform/ui/ui.h"
 
@@ -21,19 +25,20 @@ namespace {
 class GeneralMenuTest : public ::testing::Test {
   protected:
     GeneralMenuTest() {
-        const auto error = LoadGameData(AssetsDirectory(), data_);
-        EXPECT_FALSE(error) << *error;
+        LoadGameDataOrExit(data_);  // with the balance tables: the rareness weights draw
         data_.mainData.tutorialStage = TutorialStage::TutorialPassed;
         Build();
     }
 
     void Build() {
+        newPieces_.reset();
+        track_.reset();
         menu_.reset();
-        rewards_.reset();
         squad_.reset();
         ui_.Root().DestroyChildren();
         nodes_ = BuildMenuScreen(ui_.Root(), ui_.WorldSize());
-        rewards_.emplace(*nodes_.newPiecesArea, data_);
+        trackNodes_ = BuildBattlePassTab(*nodes_.newPiecesArea);
+        revealNodes_ = BuildNewPieceArea(*nodes_.panels);
         squad_.emplace(*nodes_.startGameArea, data_);
         MenuLinks links;
         links.playSound = [this](const std::string& s) { sounds_.push_back(s); };
@@ -44,7 +49,7 @@ class GeneralMenuTest : public ::testing::Test {
         links.onUnfocus = [this] { ++unfocused_; };
         links.onFocus = [this] { ++focused_; };
         links.onConnectionLost = [this] { ++lost_; };
-        links.newPiecesChosen = [this] { rewards_->Refresh(); };
+        links.newPiecesChosen = [this] { newPieces_->OnTabChoosed(); };
         links.startGameChosen = [this] { squad_->Refresh(); };
         MenuGuideTargets targets;
         targets.tutorialButtons = {
@@ -54,14 +59,36 @@ class GeneralMenuTest : public ::testing::Test {
         for (auto stage : {TutorialStage::TutorialInfo, TutorialStage::GameCyscleInfo,
                            TutorialStage::OtherTabsInfo, TutorialStage::WhoWhitePlayed})
             targets.tutorialButtons[stage] = nodes_.tutorialComments.at(stage);
+        targets.tutorialButtons[TutorialStage::CloseNewPiece] = revealNodes_.newPieceBlock;
+        targets.advancedElsewhere.insert(TutorialStage::CloseNewPiece);
         targets.areas = {{TutorialStage::GetNewPiece, nodes_.newPiecesArea},
                          {TutorialStage::SaveSquad, nodes_.startGameArea}};
-        targets.futurePieces = &rewards_->futurePieces();
+        targets.futurePieces = trackNodes_.track;
         targets.squadParameters = &squad_->squadParameters();
         targets.collectionScrollRect = &squad_->collectionScrollRect();
-        targets.findGain = [this](GainID id) { return rewards_->GainBlock(id); };
+        targets.findGain = [this](GainID id) { return GainBlock(id); };
         menu_.emplace(nodes_, data_, tweens_, scheduler_, focus_, links, targets,
                       MenuSettings{"https://store.example/chess"});
+        BattlePassLinks trackLinks;
+        trackLinks.getPiece = [this] { return newPieces_->GetPiece(); };
+        trackLinks.markForSave = [this] { ++marks_; };
+        trackLinks.checkNewPieces = [this] { menu_->CheckNewPieces(); };
+        trackLinks.onRebuilt = [this] { menu_->OnRewardsTrackRebuilt(); };
+        track_.emplace(trackNodes_, data_, trackLinks);
+        NewPiecesLinks pieceLinks;
+        pieceLinks.showPanel = [this](ui::Node& panel) {
+            menu_->ShowExtraAreaWithBackground(panel);
+        };
+        pieceLinks.hidePanel = [this](ui::Node& panel, std::function<void()> done) {
+            menu_->HideExtraAreaWithBackground(panel, std::move(done));
+        };
+        pieceLinks.chooseNextTutorialButton = [this] { menu_->ChooseNextTutorialButton(); };
+        newPieces_.emplace(revealNodes_, data_, scheduler_, random_, *track_, pieceLinks);
+    }
+
+    ui::Node* GainBlock(GainID id) const {
+        const BattlePassGainScript* gain = track_ ? track_->FindGain(id) : nullptr;
+        return gain ? &gain->Block() : nullptr;
     }
 
     void Advance(double seconds) { scheduler_.AdvanceBy(clock_, seconds); }
@@ -88,9 +115,13 @@ class GeneralMenuTest : public ::testing::Test {
     FocusNotifier focus_;
     GameData data_;
     MenuNodes nodes_;
-    std::optional<RewardsTrackView> rewards_;
+    BattlePassNodes trackNodes_;
+    NewPieceAreaNodes revealNodes_;
+    Random random_{1};
     std::optional<SquadView> squad_;
     std::optional<GeneralMenuManager> menu_;
+    std::optional<ButtlePassManager> track_;
+    std::optional<NewPiecesManager> newPieces_;
     std::vector<std::string> sounds_, links_, scenes_;
     bool reachable_ = true;
     int marks_ = 0, unfocused_ = 0, focused_ = 0, lost_ = 0;
@@ -125,7 +156,7 @@ TEST_F(GeneralMenuTest, TabsSlideInTheirDirectionAndIgnorePressesDuringASlide) {
     EXPECT_FLOAT_EQ(nodes_.selectedButtonArea->WorldPosition().x, static_cast<int>(width) / 6);
     EXPECT_EQ(sounds_.back(), menu_style::tabChangeSound);
     // The tab's hook filled the rewards track.
-    EXPECT_NE(rewards_->GainBlock(GainID::FreePiece0), nullptr);
+    EXPECT_NE(GainBlock(GainID::FreePiece0), nullptr);
 }
 
 TEST_F(GeneralMenuTest, ExtraTabsAndModalPanelsComeAndGo) {
@@ -270,14 +301,26 @@ TEST_F(GeneralMenuTest, TheGuideWalksFromTutorialInfoToTheEnd) {
     Tap(nodes_.newPiecesTab);
     EXPECT_EQ(data_.mainData.tutorialStage, TutorialStage::GetNewPiece);
     Advance(1);
-    ExpectHoleOver(*rewards_->GainBlock(GainID::FreePiece0));
-    // Stages whose element is not on the screen yet advance by their comment's control.
-    for (TutorialStage stage : {TutorialStage::GetNewPiece, TutorialStage::CloseNewPiece}) {
-        ASSERT_EQ(data_.mainData.tutorialStage, stage);
-        Tap(&Comment(stage)->Child(0));
-    }
+    ui::Node* firstGain = GainBlock(GainID::FreePiece0);
+    ExpectHoleOver(*firstGain);
+    EXPECT_FALSE(Shown(&Comment(TutorialStage::GetNewPiece)->Child(0)));  // the gain advances
+    // Taking the gain draws the Crossbow while the stage is still GetNewPiece; the reveal
+    // panel's close control is the next stage's element, and its closing advances.
+    const int crossbows = data_.piecesInStock.pieceTypeAmount[PieceType::Crossbow];
+    Tap(&firstGain->Child(0));
+    EXPECT_EQ(data_.mainData.tutorialStage, TutorialStage::CloseNewPiece);
+    EXPECT_EQ(data_.piecesInStock.pieceTypeAmount[PieceType::Crossbow], crossbows + 1);
+    EXPECT_EQ(*data_.battlePassGainsIsGotten.battlePassGainsIsGotten.get(GainID::FreePiece0),
+              PieceType::Crossbow);
+    Advance(1);
+    ExpectHoleOver(*revealNodes_.newPieceBlock);
+    EXPECT_FALSE(Shown(&Comment(TutorialStage::CloseNewPiece)->Child(0)));
+    Tap(revealNodes_.closeButton);
+    EXPECT_EQ(data_.mainData.tutorialStage, TutorialStage::CloseNewPiece);  // until it is out
+    Advance(1);
+    EXPECT_FALSE(Shown(revealNodes_.newPieceArea));
     ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::FuturePieces);
-    ExpectHoleOver(rewards_->futurePieces());
+    ExpectHoleOver(track_->futurePieces());
     Tap(&Comment(TutorialStage::FuturePieces)->Child(0));
     ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::StartGameTab);
     Tap(nodes_.startGameTab);

@@ -86,6 +86,8 @@ curl -sf -H "X-Secret-Key: $key" -H "Content-Type: application/json" \
   >/dev/null || fail "the stage could not be stored"
 
 guide=TutorialSystem
+track=Menu/Areas/NewPiecesArea/Column/Track/Content
+reveal=Menu/Panels/NewPieceArea/Block
 {
   echo "wait-visible $guide/Comment_TutorialInfo 20"
   echo "wait 1"
@@ -95,11 +97,17 @@ guide=TutorialSystem
   echo "wait 1"
   echo "screenshot $out/guide-cutout.png"
   echo "tap Menu/TabBar/NewPiecesTab"
-  for stage in GetNewPiece CloseNewPiece FuturePieces; do
-    echo "wait-visible $guide/Comment_$stage/Next"
-    echo "wait 0.6"
-    echo "tap $guide/Comment_$stage/Next"
-  done
+  # The first gain's take control, then the reveal panel's close control, move the guide on.
+  echo "wait-visible $guide/Comment_GetNewPiece"
+  echo "wait 1"
+  echo "tap $track/Level0/Gain_FreePiece0/Take"
+  echo "wait-visible $guide/Comment_CloseNewPiece"
+  echo "wait 1"
+  echo "screenshot $out/new-piece-reveal.png"
+  echo "tap $reveal/Close"
+  echo "wait-visible $guide/Comment_FuturePieces/Next"
+  echo "wait 0.6"
+  echo "tap $guide/Comment_FuturePieces/Next"
   echo "wait-visible $guide/Comment_StartGameTab"
   echo "tap Menu/TabBar/StartGameTab"
   for stage in ChangeSquad ShowNewPieceInfo CheckDecription HidePieceInfo SquadResources1 \
@@ -114,6 +122,13 @@ guide=TutorialSystem
   echo "tap Menu/TabBar/NewPiecesTab"
   echo "wait 1"
   echo "screenshot $out/tab-new-pieces.png"
+  # The second gain of the track's first level.
+  echo "tap $track/Level0/Gain_PayPiece0/Take"
+  echo "wait-visible $reveal/Close"
+  echo "wait 1"
+  echo "tap $reveal/Close"
+  echo "wait 1"
+  echo "screenshot $out/rewards-track.png"
   echo "tap Menu/TabBar/ProfileTab"
   echo "wait 1"
   echo "screenshot $out/tab-profile.png"
@@ -125,6 +140,15 @@ logged guide "startMenu.Invoke()"
 logged guide "Tutorial passed"
 stored=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData' | jq .tutorialStage)
 [ "$stored" = 23 ] || fail "the passed guide was not stored: $stored"
+# The guide's gain gave the Crossbow (kind 22), the second gain another piece; both are owned.
+saved=$(get "/v1/players/$account/data?keys=BattlePassGainsIsGotten,PiecesInStock") ||
+  fail "the rewards track could not be read"
+gains=$(jq -r '.data.BattlePassGainsIsGotten' <<<"$saved" | jq -c .battlePassGainsIsGotten)
+[ "$(jq .FreePiece0 <<<"$gains")" = 22 ] || fail "the guide's gain was not the Crossbow: $gains"
+second=$(jq .PayPiece0 <<<"$gains")
+[ "$second" -gt 0 ] || fail "the second gain was not taken: $gains"
+stock=$(jq -r '.data.PiecesInStock' <<<"$saved")
+[ "$(jq '.PieceTypeAmount.Crossbow // 0' <<<"$stock")" -ge 1 ] || fail "no Crossbow owned: $stock"
 
 # 4. The next start lands in the menu; a match against the AI is resigned and the menu comes
 # back; the account gets an e-mail login and signs out.
