@@ -7,6 +7,7 @@
 #include "menu/battle_pass_rules.h"
 #include "menu/menu_layout.h"
 #include "menu/menu_style.h"
+#include "menu/tab_layout.h"
 #include "platform/ui/widgets.h"
 
 namespace chess {
@@ -15,9 +16,7 @@ namespace {
 
 using namespace menu_style;
 
-constexpr float kWidth = 516;
-constexpr float kTitleHeight = 56;
-constexpr float kLineHeight = 34;
+constexpr float kWidth = kTabContentWidth;
 constexpr float kScaleHeight = 18;
 constexpr float kScaleMarksHeight = 24;
 constexpr float kHeadersHeight = 30;
@@ -31,14 +30,6 @@ constexpr ui::Vec2 kRevealBlock = {440, 400};
 constexpr float kRevealBlockOffset = -170;
 constexpr float kRevealPiece = 190;
 constexpr ui::Vec2 kCloseSize = {200, 56};
-
-ui::Node& AddLine(ui::Node& parent, const char* name, const char* key, float height,
-                  float fontSize) {
-    ui::Node& line = ui::AddLabel(parent, name, key, {kWidth, height}, fontSize);
-    line.color = textColor;
-    line.text->align = ui::HAlign::Left;
-    return line;
-}
 
 // The scale: a track with its fill, and under it the points at its marks.
 void AddProgressScale(BattlePassNodes& n, ui::Node& column) {
@@ -82,15 +73,9 @@ void AddHeaders(ui::Node& column) {
 
 BattlePassNodes BuildBattlePassTab(ui::Node& area) {
     BattlePassNodes n;
-    ui::Node& column =
-        ui::AddLayout(area, "Column", ui::Layout::Axis::Vertical, {kWidth, 0}, 8, {0, 0, 12, 12});
-    column.anchorMin = {0.5f, 0};
-    column.anchorMax = {0.5f, 1};
-    column.pivot = {0.5f, 0.5f};
-    column.layout->childForceExpandHeight = false;
-    ui::Node& title = AddLine(column, "Title", "Menu_NewPiecesTitle", kTitleHeight, 32);
-    title.text->bold = true;
-    n.points = &AddLine(column, "Points", "Menu_RewardsPoints", kLineHeight, 22);
+    ui::Node& column = AddTabColumn(area);
+    AddTabTitle(column, "Menu_NewPiecesTitle");
+    n.points = &AddTabLine(column, "Points", "Menu_RewardsPoints");
     AddProgressScale(n, column);
     AddHeaders(column);
     // The track takes the height the lines above leave.

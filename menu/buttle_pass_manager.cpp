@@ -3,18 +3,10 @@
 #include <algorithm>
 
 #include "menu/battle_pass_rules.h"
+#include "menu/call_hook.h"
 #include "platform/log/log.h"
 
 namespace chess {
-
-namespace {
-
-void Call(const std::function<void()>& hook) {
-    if (hook)
-        hook();
-}
-
-}  // namespace
 
 ButtlePassManager::ButtlePassManager(BattlePassNodes nodes, GameData& data, BattlePassLinks links)
     : n_(nodes), data_(data), links_(std::move(links)) {}

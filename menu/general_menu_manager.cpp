@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "menu/call_hook.h"
 #include "menu/menu_style.h"
 #include "platform/log/log.h"
 #include "platform/ui/ui.h"
@@ -22,11 +23,6 @@ constexpr int kReloadAfterSecondsAway = 61;
 constexpr double kReviewCloseDelay = 0.2;
 // A star's opacity until it is chosen.
 constexpr float kStarUnchosen = 0.35f;
-
-void Call(const std::function<void()>& hook) {
-    if (hook)
-        hook();
-}
 
 }  // namespace
 

@@ -1,17 +1,9 @@
 #include "menu/new_pieces_manager.h"
 
+#include "menu/call_hook.h"
 #include "platform/log/log.h"
 
 namespace chess {
-
-namespace {
-
-void Call(const std::function<void()>& hook) {
-    if (hook)
-        hook();
-}
-
-}  // namespace
 
 NewPiecesManager::NewPiecesManager(NewPieceAreaNodes nodes, GameData& data, Scheduler& scheduler,
                                    Random& random, ButtlePassManager& buttlePassManager,

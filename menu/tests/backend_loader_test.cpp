@@ -65,20 +65,7 @@ class BackendLoaderTest : public ::testing::Test {
     }
 
     BackendClient::UserDataMap StoredTexts() {
-        BackendClient::UserDataMap texts;
-        bool done = false;
-        server_.ServerGetUserData(
-            client_.AccountId(), {},
-            [&](const BackendClient::UserDataMap& m) {
-                texts = m;
-                done = true;
-            },
-            [&](const BackendError& e) {
-                ADD_FAILURE() << e.GenerateErrorReport();
-                done = true;
-            });
-        EXPECT_TRUE(Run([&] { return done; }));
-        return texts;
+        return test::StoredUserTexts(scheduler_, server_, client_.AccountId());
     }
 
     std::map<std::string, int64_t> StoredStatistics() {

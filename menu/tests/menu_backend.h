@@ -12,9 +12,12 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "data/assets_path.h"
 #include "data/game_data.h"
 #include "data/game_data_loader.h"
+#include "platform/backend/backend_client.h"
 #include "platform/backend/tests/backend_process.h"
 #include "platform/schedule/clock.h"
 #include "platform/schedule/scheduler.h"
@@ -62,6 +65,26 @@ inline bool RunFramesUntil(Scheduler& scheduler, const std::function<bool()>& do
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// The account's stored texts, read with a client that holds the developer secret key; a
+// failed read fails the test.
+inline BackendClient::UserDataMap StoredUserTexts(Scheduler& scheduler, BackendClient& server,
+                                                  const std::string& accountId) {
+    BackendClient::UserDataMap texts;
+    bool done = false;
+    server.ServerGetUserData(
+        accountId, {},
+        [&](const BackendClient::UserDataMap& m) {
+            texts = m;
+            done = true;
+        },
+        [&](const BackendError& e) {
+            ADD_FAILURE() << e.GenerateErrorReport();
+            done = true;
+        });
+    EXPECT_TRUE(RunFramesUntil(scheduler, [&] { return done; }));
+    return texts;
 }
 
 }  // namespace chess::test

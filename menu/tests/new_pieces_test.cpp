@@ -151,19 +151,7 @@ class NewPiecesTest : public ::testing::Test {
     }
     // The stored records as they are.
     SavedRecords StoredNow() {
-        BackendClient::UserDataMap texts;
-        bool done = false;
-        server_.ServerGetUserData(
-            client_.AccountId(), {},
-            [&](const BackendClient::UserDataMap& m) {
-                texts = m;
-                done = true;
-            },
-            [&](const BackendError& e) {
-                ADD_FAILURE() << e.GenerateErrorReport();
-                done = true;
-            });
-        EXPECT_TRUE(Run([&] { return done; }));
+        const auto texts = test::StoredUserTexts(scheduler_, server_, client_.AccountId());
         std::string failure;
         auto records = ReadSavedTexts(texts, failure);
         EXPECT_TRUE(records) << failure;
