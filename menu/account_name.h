@@ -8,6 +8,8 @@
 namespace chess {
 
 inline constexpr size_t kAccountNameLength = 16;
+// A new account's display name until the player takes one: this prefix and its entity id.
+inline constexpr std::string_view kDefaultDisplayNamePrefix = "Player";
 
 // Characters are whole UTF-8 sequences, so a cut never splits one; a malformed byte counts
 // as one character.

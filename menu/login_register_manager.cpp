@@ -204,7 +204,7 @@ void LoginRegisterManager::OnLoginSuccess(const SignInResult& result) {
     data_.userData.entityId = result.entityId;
     if (!result.profile.displayName || result.profile.displayName->empty()) {
         // No display name yet: one is given at once; the answer is not awaited.
-        const std::string name = "Player" + result.entityId;
+        const std::string name = std::string(kDefaultDisplayNamePrefix) + result.entityId;
         backend_.UpdateDisplayName(name, nullptr, LogError);
         data_.userData.displayName = name;
     } else {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "match_screen/game_play_scene.h"
 #include "menu/backend_loader.h"
 #include "menu/battle_pass_layout.h"
 #include "menu/buttle_pass_manager.h"
@@ -28,7 +29,6 @@ class MenuScreen {
           battlePassNodes_(BuildBattlePassTab(*nodes_.newPiecesArea)),
           newPieceNodes_(BuildNewPieceArea(*nodes_.panels)),
           squad_(*nodes_.startGameArea, c.data),
-          profile_(*nodes_.profileArea, c.data),
           cloud_(c.scheduler, c.backend, c.data, c.events, c.preferences),
           menu_(nodes_, c.data, c.tweens, c.scheduler, c.focus, MenuLinksFor(), GuideTargets(),
                 MenuSettings{c.sheets.storeLink}),
@@ -38,24 +38,19 @@ class MenuScreen {
           signIn_(signInNodes_, c.data, c.backend, c.preferences, c.deviceId, c.events, c.tweens,
                   LoginLinksFor()),
           sheets_(c.scheduler, c.web, c.data, c.events, c.linkOpener, c.sheets, SheetScreen(),
-                  SheetMatchmaking()) {
+                  SheetMatchmaking()),
+          profileParts_(ProfilePartsFor()),
+          profile_(c.profileTab ? c.profileTab(profileParts_) : nullptr) {
         cloud_.SetEnterCountListener([this](int count) {
             menu_.enterCount = count;
             // The statistics come after the texts: the rating shown follows them.
             squad_.Refresh();
-            profile_.Refresh();
+            if (profile_)
+                profile_->ShowPlayer();
         });
         startMenu_ = c.events.startMenu.Subscribe([this] { OnReadyToPlay(); });
         squad_.playButton().OnClick([this] { PlayAgainstTheAI(); });
         squad_.playButton().interactable = false;  // until the other parameters are in
-        profile_.linkMailButton().OnClick([this] {
-            menu_.PlayMainButtonSound();
-            signIn_.LoadLinkMailRegime();
-        });
-        profile_.signOutButton().OnClick([this] {
-            menu_.PlayMainButtonSound();
-            signIn_.LogOutAnyway();
-        });
         nodes_.updateButton->OnClick([this] { sheets_.GoToStore(); });
         sheets_.Start();
     }
@@ -65,7 +60,6 @@ class MenuScreen {
         nodes_.headerName->SetText(c_.data.userData.displayName);
         newPieces_.NewPiecesInit();
         squad_.Refresh();
-        profile_.Refresh();
         menu_.OnReadyToPlay();
     }
 
@@ -94,7 +88,10 @@ class MenuScreen {
         links.markForSave = [this] { cloud_.MarkForSave(); };
         links.newPiecesChosen = [this] { newPieces_.OnTabChoosed(); };
         links.startGameChosen = [this] { squad_.Refresh(); };
-        links.profileChosen = [this] { profile_.Refresh(); };
+        links.profileChosen = [this] {
+            if (profile_)
+                profile_->OnTabChoosed();
+        };
         return links;
     }
 
@@ -171,8 +168,26 @@ class MenuScreen {
         links.playButtonSound = [this] { menu_.PlayMainButtonSound(); };
         links.showExtraTab = [this](ui::Node& area) { menu_.ShowExtraTab(area); };
         links.hideExtraTab = [this](ui::Node& area) { menu_.HideExtraTab(area); };
-        links.updateAccountControls = [this] { profile_.Refresh(); };
+        links.updateAccountControls = [this] {
+            if (profile_)
+                profile_->OnLinkAccountChoosen();
+        };
         return links;
+    }
+
+    ProfileTabParts ProfilePartsFor() {
+        ProfileTabParts parts(*nodes_.profileArea, c_.data, c_.events, c_.backend, c_.preferences,
+                              c_.scheduler);
+        parts.playMainButtonSound = [this] { menu_.PlayMainButtonSound(); };
+        parts.markForSave = [this] { cloud_.MarkForSave(); };
+        parts.saveAllOnBackend = [this] { cloud_.SaveAllOnBackend(); };
+        parts.loadLinkMailRegime = [this] { signIn_.LoadLinkMailRegime(); };
+        parts.logOutAnyway = [this] { signIn_.LogOutAnyway(); };
+        parts.displayNameChanged = [this] {
+            nodes_.headerName->SetText(c_.data.userData.displayName);
+        };
+        parts.kingThreatPreference = kShowKingThreatPreference;
+        return parts;
     }
 
     SheetLoaderScreen SheetScreen() {
@@ -192,7 +207,6 @@ class MenuScreen {
     BattlePassNodes battlePassNodes_;
     NewPieceAreaNodes newPieceNodes_;
     SquadView squad_;
-    ProfileView profile_;
     BackendLoader cloud_;
     GeneralMenuManager menu_;
     Random random_{ClockSeed()};
@@ -200,6 +214,8 @@ class MenuScreen {
     NewPiecesManager newPieces_;
     LoginRegisterManager signIn_;
     SheetLoader sheets_;
+    ProfileTabParts profileParts_;
+    std::unique_ptr<ProfileTab> profile_;
     net::Subscription startMenu_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "data/game_data.h"
 #include "menu/app_events.h"
+#include "menu/profile_tab.h"
 #include "menu/sheet_loader.h"
 #include "platform/audio/sound_player.h"
 #include "platform/backend/backend_client.h"
@@ -42,6 +43,9 @@ struct MenuContext {
     Reachability& reachability;
     std::string deviceId;
     SheetLoaderSettings sheets;
+    // Builds the profile tab's screen (the profile library, above the menu); empty: the tab
+    // stays empty.
+    ProfileTabBuilder profileTab;
 };
 
 // Registers "Menu" with the scenes.

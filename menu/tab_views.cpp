@@ -91,32 +91,4 @@ void SquadView::Refresh() {
     }
 }
 
-ProfileView::ProfileView(ui::Node& area, const GameData& data) : data_(data) {
-    ui::Node& column = AddTabColumn(area);
-    AddTabTitle(column, "Menu_ProfileTitle");
-    name_ = &AddTabLine(column, "Name", "", kTabLineHeight, 26);
-    rating_ = &AddTabLine(column, "Rating", "Menu_Rating");
-    wins_ = &AddTabLine(column, "Wins", "Menu_Wins");
-    losses_ = &AddTabLine(column, "Losses", "Menu_Losses");
-    account_ = &AddTabLine(column, "Account", "Menu_AccountDevice", 2 * kTabLineHeight, 20);
-    account_->text->wrap = true;
-    linkMail_ =
-        &ui::AddButton(column, "LinkMail", "Menu_LinkMail", {kTabContentWidth, 60}, buttonColor);
-    signOut_ =
-        &ui::AddButton(column, "SignOut", "Menu_SignOut", {kTabContentWidth, 60}, warningColor);
-}
-
-void ProfileView::Refresh() {
-    name_->SetText(data_.userData.displayName);
-    SetArgs(*rating_, {std::to_string(data_.userData.rate)});
-    SetArgs(*wins_, {std::to_string(data_.userData.wins)});
-    SetArgs(*losses_, {std::to_string(data_.userData.losses)});
-    const bool linked = data_.mainData.isCurrentAccountLinked;
-    account_->SetKey(linked ? "Menu_AccountMail" : "Menu_AccountDevice");
-    // Signing out of an account without an e-mail login would lose it: only a linked account
-    // may sign out, and only an unlinked one is offered the e-mail login.
-    linkMail_->SetActive(!linked);
-    signOut_->SetActive(linked);
-}
-
 }  // namespace chess

@@ -1,9 +1,9 @@
 #pragma once
-// What two of the main tabs show of the player's data as it stands: the squad (rating, dust, the
+// What the squad tab shows of the player's data as it stands: the squad (rating, dust, the
 // squad's piece count and power against its limit, and every kind owned with its count in the
-// squad and in stock, and the control that starts a match against the AI), and the profile
-// (name, rating, wins and losses, the account's e-mail login and its controls). Each view
-// builds its nodes once in its tab area and refreshes them from the shared records.
+// squad and in stock, and the control that starts a match against the AI). Each view builds
+// its nodes once in its tab area and refreshes them from the shared records. The profile tab
+// is built by the profile library (profile_tab.h).
 
 #include <functional>
 
@@ -29,25 +29,6 @@ class SquadView {
     ui::Node* squadPower_;
     ui::Node* collection_;
     ui::Node* play_;
-};
-
-class ProfileView {
-  public:
-    ProfileView(ui::Node& area, const GameData& data);
-    void Refresh();
-    // Offered to an account without an e-mail login, and to one with it.
-    ui::Node& linkMailButton() const { return *linkMail_; }
-    ui::Node& signOutButton() const { return *signOut_; }
-
-  private:
-    const GameData& data_;
-    ui::Node* name_;
-    ui::Node* rating_;
-    ui::Node* wins_;
-    ui::Node* losses_;
-    ui::Node* account_;
-    ui::Node* linkMail_;
-    ui::Node* signOut_;
 };
 
 }  // namespace chess

@@ -28,6 +28,7 @@
 #include "platform/ui/app.h"
 #include "platform/web/curl_http_transport.h"
 #include "platform/web/web_getter.h"
+#include "profile/profile_manager.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ const chess::options::Program kProgram{
     "                 [--gallery] [--scene GamePlay ...] [--help]",
     "The game: sign-in and the menu, then the match, in a portrait window.\n"
     "The backend serves the balance tables too. CHESS_APP_TITLE_ID sets the title id,\n"
-    "CHESS_APP_STORE_LINK the store page; the balance tables' host and sheet ids are below.\n"};
+    "CHESS_APP_STORE_LINK the store page, CHESS_APP_COMMUNITY_LINK the community chat; the\n"
+    "balance tables' host and sheet ids are below.\n"};
 
 struct Flags {
     bool gallery = false;
@@ -233,7 +235,16 @@ int main(int argc, char** argv) {
                      linkOpener,
                      reachability,
                      deviceId,
-                     sheets};
+                     sheets,
+                     {}};
+    ProfileSettings profile;
+    if (const char* community = std::getenv("CHESS_APP_COMMUNITY_LINK"))
+        profile.communityLink = community;
+    profile.openLink = [&linkOpener](const std::string& link) { linkOpener.Open(link); };
+    profile.setSoundVolume = [&sound](float volume) { sound.SetVolume(volume); };
+    menu.profileTab = [&app, &strings, profile](ProfileTabParts& parts) {
+        return MakeProfileTab(app.GetUi(), parts, *strings, profile);
+    };
     RegisterMenuScene(menu);
 
     const char* first = flags.gallery ? kGalleryScene : matchAlone ? kGamePlayScene : kMenuScene;
