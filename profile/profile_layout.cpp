@@ -24,6 +24,11 @@ constexpr float kActionsHeight = 50;
 constexpr float kSpacing = 8;
 constexpr float kLanguageButtonWidth = 240;
 constexpr float kNotificationHeight = 150;
+constexpr float kRateWidth = 120;
+// The friends list takes what the tab leaves free, at least this much.
+constexpr float kListMinHeight = 120;
+// A row's label beside one small button.
+constexpr float kBesideSmallButton = kWidth - kSmallButtonWidth - kSpacing;
 
 ui::Node& AddColumn(ui::Node& parent, const char* name, float spacing = kSpacing) {
     ui::Node& column = ui::AddLayout(parent, name, ui::Layout::Axis::Vertical, {kWidth, 0}, spacing,
@@ -124,10 +129,10 @@ void RegisterFriendBlock(ui::Ui& ui) {
         row.button.emplace();
         ui::Node& name = AddLine(row, "FriendName", "", kBlockHeight, 22);
         name.text->bold = true;
-        name.layoutElement.flexibleWidth = 1;
+        name.layoutElement.preferredWidth = kWidth - 24 - kRateWidth - kSpacing;
         ui::Node& rate = AddLine(row, "FriendRate", "", kBlockHeight, 20);
         rate.text->align = ui::HAlign::Right;
-        rate.layoutElement.preferredWidth = 120;
+        rate.layoutElement.preferredWidth = kRateWidth;
         ui::Node& actions = AddRow(block, "ExtraFunctional", kActionsHeight);
         actions.layout->padding = {12, 12, 0, 0};
         actions.SetActive(false);
@@ -144,7 +149,7 @@ void BuildFriends(ProfileNodes& n, ui::Node& column) {
     ui::Node& head = AddRow(column, "FriendsHead");
     ui::Node& title = AddLine(head, "Title", "Profile_Friends", kControlHeight, 26);
     title.text->bold = true;
-    title.layoutElement.flexibleWidth = 1;
+    title.layoutElement.preferredWidth = kBesideSmallButton;
     n.addFriendButton = &AddSmall(head, "AddFriend", "Profile_AddFriend");
     const FieldBlock add =
         AddFieldBlock(column, "AddFriendsBlock", nullptr, "Profile_FriendNamePlaceholder",
@@ -154,7 +159,7 @@ void BuildFriends(ProfileNodes& n, ui::Node& column) {
     n.addFriendConfirm = add.confirm;
     n.addFriendCancel = add.cancel;
     n.friendNameErrorMessage = add.error;
-    n.friendsList = &ui::AddScrollView(column, "FriendsList", {kWidth, 300}, 6);
+    n.friendsList = &ui::AddScrollView(column, "FriendsList", {kWidth, kListMinHeight}, 6);
     n.friendsList->layoutElement.flexibleHeight = 1;
     n.friendsListContent = n.friendsList->Find("Content");
     n.optionsButton = &AddWide(column, "Options", "Profile_Options");
@@ -229,7 +234,7 @@ void BuildOptions(ProfileNodes& n, ui::Node& area) {
     ui::Node& head = AddRow(column, "Head", kTitleHeight);
     ui::Node& title = AddLine(head, "Title", "Profile_Options", kTitleHeight, 32);
     title.text->bold = true;
-    title.layoutElement.flexibleWidth = 1;
+    title.layoutElement.preferredWidth = kBesideSmallButton;
     n.optionsClose = &AddSmall(head, "Close", "Profile_Close", mainIconColor);
     BuildOptionButtons(n, column);
     const FieldBlock name =
@@ -281,9 +286,10 @@ ProfileNodes BuildProfileScreen(ui::Ui& ui, ui::Node& area) {
     n.playerName->text->align = ui::HAlign::Left;
     n.rateAmount = &AddLine(column, "RateAmount", "Menu_Rating");
     ui::Node& record = AddRow(column, "Record", kLineHeight);
-    record.layout->childForceExpandWidth = true;
     n.winsAmount = &AddLine(record, "Wins", "Menu_Wins");
     n.lossesAmount = &AddLine(record, "Losses", "Menu_Losses");
+    for (ui::Node* half : {n.winsAmount, n.lossesAmount})
+        half->layoutElement.preferredWidth = (kWidth - kSpacing) / 2;
     BuildFriends(n, column);
     BuildOptions(n, area);
     BuildNotification(n, area);

@@ -7,8 +7,8 @@
 # all of its steps to the menu, and the next start lands in the menu, from which a match
 # against the AI is played (resigned) and left back to the menu. Then the account gets an
 # e-mail login, signs out, and the start after that shows the registration form, from which it
-# signs in again. Screenshots of the forms, the tabs and a guide step with its cut-out are
-# kept in OUT.
+# signs in again. Screenshots of the forms, the tabs, the profile with its friends and options
+# and a guide step with its cut-out are kept in OUT.
 #
 #   first_run_window_test.sh CHESS_APP CHESS_BACKEND OUT
 set -euo pipefail
@@ -151,7 +151,17 @@ stock=$(jq -r '.data.PiecesInStock' <<<"$saved")
 [ "$(jq '.PieceTypeAmount.Crossbow // 0' <<<"$stock")" -ge 1 ] || fail "no Crossbow owned: $stock"
 
 # 4. The next start lands in the menu; a match against the AI is resigned and the menu comes
-# back; the account gets an e-mail login and signs out.
+# back; the player adds a friend and an AI friend, looks at the options in Japanese, is warned
+# before signing out of the account without an e-mail login, links one and signs out.
+curl -sf -H "Content-Type: application/json" -d "$(jq -nc '{titleId: "CHESSVARIANT",
+  email: "mira@mail.com", password: "secret1", username: "miramailcom", displayName: "Mira"}')" \
+  "$url/v1/auth/register" >"$work/mira.json" || fail "the friend's account could not be made"
+mira=$(jq -r .accountId "$work/mira.json")
+curl -sf -H "X-Secret-Key: $key" -H "Content-Type: application/json" \
+  -d '{"statistics": [{"name": "Rate", "value": 1275}]}' "$url/v1/players/$mira/statistics" \
+  >/dev/null || fail "the friend's rating could not be stored"
+profile=Menu/Areas/ProfileArea
+options=$profile/OptionsArea/Column/OptionButtons
 cat >"$work/menu.script" <<SCRIPT
 wait 3
 tap Menu/Areas/StartGameArea/Column/Play
@@ -167,7 +177,37 @@ tap ButtonGoToMenu
 wait 4
 tap Menu/TabBar/ProfileTab
 wait 1
-tap Menu/Areas/ProfileArea/Column/LinkMail
+tap $profile/Column/FriendsHead/AddFriend
+tap $profile/Column/AddFriendsBlock/Input
+type Mira
+tap $profile/Column/AddFriendsBlock/Controls/Confirm
+wait-visible $profile/Column/FriendsList/Content/Friend0 20
+tap $profile/Column/FriendsHead/AddFriend
+tap $profile/Column/AddFriendsBlock/Input
+key Backspace
+key Backspace
+key Backspace
+key Backspace
+type Kenji
+tap $profile/Column/AddFriendsBlock/Controls/Confirm
+wait-visible $profile/Column/FriendsList/Content/Friend1 20
+tap $profile/Column/FriendsList/Content/Friend0/Row
+wait 1
+screenshot $out/profile-friends.png
+tap $profile/Column/Options
+wait 1
+screenshot $out/profile-options.png
+tap $options/Language
+tap $profile/OptionsArea/LanguageArea/Column/Row4/Language_ja
+wait 1
+screenshot $out/profile-options-ja.png
+tap $options/Language
+tap $profile/OptionsArea/LanguageArea/Column/Row1/Language_en
+tap $options/LogOut
+wait-visible $profile/OptionsArea/Column/LogOutAlarm
+wait 1
+screenshot $out/profile-log-out-warning.png
+tap $profile/OptionsArea/Column/LogOutAlarm/LinkAccount
 wait-visible $form/ButtonLinkMail
 wait 1
 tap $form/Email
@@ -177,9 +217,9 @@ type secret1
 tap $form/ConfirmPassword
 type secret1
 tap $form/ButtonLinkMail
-wait-visible Menu/Areas/ProfileArea/Column/SignOut 20
+wait-text $options/Account Signed in with your e-mail address.
 wait 2
-tap Menu/Areas/ProfileArea/Column/SignOut
+tap $options/LogOut
 wait-visible $form/ButtonLogin
 wait 1
 screenshot $out/sign-in.png
@@ -192,6 +232,7 @@ grep -qF "Tutorial stage" "$work/menu.log" && fail "the guide ran again"
 logged menu "In-app game stored"
 [ "$(grep -c "Scene loaded: Menu" "$work/menu.log")" = 2 ] || fail "the match did not lead back to the menu"
 [ "$(grep -cx AutoDeviceLogin "$work/menu.log")" = 1 ] || fail "the return from the match signed in again"
+logged menu "Friend added successfully"
 logged menu "Mail linked successfully"
 logged menu "Device unlinked"
 
