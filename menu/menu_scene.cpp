@@ -183,6 +183,10 @@ class MenuScreen {
         parts.saveAllOnBackend = [this] { cloud_.SaveAllOnBackend(); };
         parts.loadLinkMailRegime = [this] { signIn_.LoadLinkMailRegime(); };
         parts.logOutAnyway = [this] { signIn_.LogOutAnyway(); };
+        parts.drawNewPieces = [this](int furtherPieces) {
+            newPieces_.SetExtraPieceCount(furtherPieces);
+            newPieces_.GetPiece();
+        };
         parts.displayNameChanged = [this] {
             nodes_.headerName->SetText(c_.data.userData.displayName);
         };

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "menu/menu_style.h"
+#include "menu/tab_layout.h"
 #include "platform/l10n/locales.h"
 #include "platform/ui/widgets.h"
 
@@ -14,9 +15,9 @@ namespace {
 using namespace menu_style;
 
 // The tab's sizes, in world units.
-constexpr float kWidth = 516;
-constexpr float kTitleHeight = 56;
-constexpr float kLineHeight = 34;
+constexpr float kWidth = kTabContentWidth;
+constexpr float kTitleHeight = kTabTitleHeight;
+constexpr float kLineHeight = kTabLineHeight;
 constexpr float kControlHeight = 52;
 constexpr float kSmallButtonWidth = 150;
 constexpr float kBlockHeight = 56;
@@ -29,16 +30,6 @@ constexpr float kRateWidth = 120;
 constexpr float kListMinHeight = 120;
 // A row's label beside one small button.
 constexpr float kBesideSmallButton = kWidth - kSmallButtonWidth - kSpacing;
-
-ui::Node& AddColumn(ui::Node& parent, const char* name, float spacing = kSpacing) {
-    ui::Node& column = ui::AddLayout(parent, name, ui::Layout::Axis::Vertical, {kWidth, 0}, spacing,
-                                     {0, 0, 12, 12});
-    column.anchorMin = {0.5f, 0};
-    column.anchorMax = {0.5f, 1};
-    column.pivot = {0.5f, 0.5f};
-    column.layout->childForceExpandHeight = false;
-    return column;
-}
 
 // A block of the column that is as tall as what it holds.
 ui::Node& AddBlock(ui::Node& parent, const char* name,
@@ -56,16 +47,8 @@ ui::Node& AddRow(ui::Node& parent, const char* name, float height = kControlHeig
     return row;
 }
 
-ui::Node& AddLine(ui::Node& parent, const char* name, const char* key, float height = kLineHeight,
-                  float fontSize = 22) {
-    ui::Node& line = ui::AddLabel(parent, name, key, {kWidth, height}, fontSize);
-    line.color = textColor;
-    line.text->align = ui::HAlign::Left;
-    return line;
-}
-
 ui::Node& AddError(ui::Node& parent, const char* name, const char* key) {
-    ui::Node& error = AddLine(parent, name, key, 2 * kLineHeight, 18);
+    ui::Node& error = AddTabLine(parent, name, key, 2 * kLineHeight, 18);
     error.color = warningColor;
     error.text->wrap = true;
     error.SetActive(false);
@@ -106,7 +89,7 @@ FieldBlock AddFieldBlock(ui::Node& parent, const char* name, const char* titleKe
     f.block->layout->padding = {10, 10, 10, 10};
     f.block->SetActive(false);
     if (titleKey)
-        AddLine(*f.block, "Title", titleKey);
+        AddTabLine(*f.block, "Title", titleKey);
     f.input = &AddInput(*f.block, "Input", placeholderKey);
     ui::Node& row = AddRow(*f.block, "Controls");
     f.confirm = &AddSmall(row, "Confirm", confirmKey, goodColor);
@@ -127,10 +110,10 @@ void RegisterFriendBlock(ui::Ui& ui) {
         row.layout->padding = {12, 12, 0, 0};
         row.SetImage("", blockColor);
         row.button.emplace();
-        ui::Node& name = AddLine(row, "FriendName", "", kBlockHeight, 22);
+        ui::Node& name = AddTabLine(row, "FriendName", "", kBlockHeight, 22);
         name.text->bold = true;
         name.layoutElement.preferredWidth = kWidth - 24 - kRateWidth - kSpacing;
-        ui::Node& rate = AddLine(row, "FriendRate", "", kBlockHeight, 20);
+        ui::Node& rate = AddTabLine(row, "FriendRate", "", kBlockHeight, 20);
         rate.text->align = ui::HAlign::Right;
         rate.layoutElement.preferredWidth = kRateWidth;
         ui::Node& actions = AddRow(block, "ExtraFunctional", kActionsHeight);
@@ -147,7 +130,7 @@ void RegisterFriendBlock(ui::Ui& ui) {
 
 void BuildFriends(ProfileNodes& n, ui::Node& column) {
     ui::Node& head = AddRow(column, "FriendsHead");
-    ui::Node& title = AddLine(head, "Title", "Profile_Friends", kControlHeight, 26);
+    ui::Node& title = AddTabLine(head, "Title", "Profile_Friends", kControlHeight, 26);
     title.text->bold = true;
     title.layoutElement.preferredWidth = kBesideSmallButton;
     n.addFriendButton = &AddSmall(head, "AddFriend", "Profile_AddFriend");
@@ -179,12 +162,12 @@ void BuildOptionButtons(ProfileNodes& n, ui::Node& column) {
         (*node)->Find("Label")->color = textColor;
     }
     ui::Node& sound = AddRow(buttons, "Sound", 40);
-    ui::Node& soundLabel = AddLine(sound, "Label", "Profile_SoundVolume", 40);
+    ui::Node& soundLabel = AddTabLine(sound, "Label", "Profile_SoundVolume", 40);
     soundLabel.layoutElement.preferredWidth = 200;
     n.soundSlider = &ui::AddSlider(sound, "SoundSlider", {kWidth - 220, 16}, 0, 1, 1);
     n.soundSlider->layoutElement.preferredWidth = kWidth - 220;
     n.soundSlider->layoutElement.preferredHeight = 16;
-    n.accountState = &AddLine(buttons, "Account", "Menu_AccountDevice", 2 * kLineHeight, 18);
+    n.accountState = &AddTabLine(buttons, "Account", "Menu_AccountDevice", 2 * kLineHeight, 18);
     n.accountState->text->wrap = true;
     n.createAccountButton = &AddWide(buttons, "CreateAccount", "Menu_LinkMail", goodColor);
     n.communityButton = &AddWide(buttons, "Community", "Profile_Community");
@@ -196,7 +179,7 @@ void BuildLogOutAlarm(ProfileNodes& n, ui::Node& column) {
     alarm.SetImage("", blockColor);
     alarm.layout->padding = {10, 10, 10, 10};
     alarm.SetActive(false);
-    ui::Node& text = AddLine(alarm, "Text", "Profile_LogOutWarning", 4 * kLineHeight, 20);
+    ui::Node& text = AddTabLine(alarm, "Text", "Profile_LogOutWarning", 4 * kLineHeight, 20);
     text.text->wrap = true;
     text.color = warningColor;
     n.logOutAlarm = &alarm;
@@ -210,8 +193,8 @@ void BuildLanguageArea(ProfileNodes& n, ui::Node& options) {
     area.Stretch();
     area.SetActive(false);
     n.languageArea = &area;
-    ui::Node& column = AddColumn(area, "Column");
-    AddLine(column, "Title", "Profile_Language", kTitleHeight, 32).text->bold = true;
+    ui::Node& column = AddTabColumn(area);
+    AddTabTitle(column, "Profile_Language");
     ui::Node* row = nullptr;
     for (size_t i = 0; i < kLocales.size(); ++i) {
         if (i % 2 == 0)
@@ -230,9 +213,9 @@ void BuildOptions(ProfileNodes& n, ui::Node& area) {
     options.Stretch();
     options.SetActive(false);
     n.optionsArea = &options;
-    ui::Node& column = AddColumn(options, "Column");
+    ui::Node& column = AddTabColumn(options);
     ui::Node& head = AddRow(column, "Head", kTitleHeight);
-    ui::Node& title = AddLine(head, "Title", "Profile_Options", kTitleHeight, 32);
+    ui::Node& title = AddTabLine(head, "Title", "Profile_Options", kTitleHeight, 32);
     title.text->bold = true;
     title.layoutElement.preferredWidth = kBesideSmallButton;
     n.optionsClose = &AddSmall(head, "Close", "Profile_Close", mainIconColor);
@@ -279,15 +262,15 @@ void BuildNotification(ProfileNodes& n, ui::Node& area) {
 ProfileNodes BuildProfileScreen(ui::Ui& ui, ui::Node& area) {
     RegisterFriendBlock(ui);
     ProfileNodes n;
-    ui::Node& column = AddColumn(area, "Column");
-    AddLine(column, "Title", "Menu_ProfileTitle", kTitleHeight, 32).text->bold = true;
+    ui::Node& column = AddTabColumn(area);
+    AddTabTitle(column, "Menu_ProfileTitle");
     n.playerName = &ui::AddLabel(column, "PlayerName", "", {kWidth, kLineHeight}, 26, true);
     n.playerName->color = textColor;
     n.playerName->text->align = ui::HAlign::Left;
-    n.rateAmount = &AddLine(column, "RateAmount", "Menu_Rating");
+    n.rateAmount = &AddTabLine(column, "RateAmount", "Menu_Rating");
     ui::Node& record = AddRow(column, "Record", kLineHeight);
-    n.winsAmount = &AddLine(record, "Wins", "Menu_Wins");
-    n.lossesAmount = &AddLine(record, "Losses", "Menu_Losses");
+    n.winsAmount = &AddTabLine(record, "Wins", "Menu_Wins");
+    n.lossesAmount = &AddTabLine(record, "Losses", "Menu_Losses");
     for (ui::Node* half : {n.winsAmount, n.lossesAmount})
         half->layoutElement.preferredWidth = (kWidth - kSpacing) / 2;
     BuildFriends(n, column);

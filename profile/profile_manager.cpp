@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "menu/call_hook.h"
 #include "platform/l10n/locales.h"
 #include "platform/log/log.h"
 #include "profile/profile_rules.h"
@@ -9,11 +10,6 @@
 namespace chess {
 
 namespace {
-
-void Call(const std::function<void()>& hook) {
-    if (hook)
-        hook();
-}
 
 void LogError(const BackendError& error) {
     log::Debug("Error: " + error.GenerateErrorReport());

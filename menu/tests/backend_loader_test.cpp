@@ -34,15 +34,7 @@ class BackendLoaderTest : public ::testing::Test {
     // Waits for a request's answer; answers its error report (empty on success).
     template <typename Start>
     std::string Await(Start start) {
-        bool done = false;
-        std::string error;
-        start([&](auto&&...) { done = true; },
-              [&](const BackendError& e) {
-                  error = e.GenerateErrorReport();
-                  done = true;
-              });
-        EXPECT_TRUE(Run([&] { return done; }));
-        return error;
+        return test::AwaitAnswer(scheduler_, start);
     }
 
     bool Run(const std::function<bool()>& done) { return test::RunFramesUntil(scheduler_, done); }

@@ -67,6 +67,20 @@ inline bool RunFramesUntil(Scheduler& scheduler, const std::function<bool()>& do
     return true;
 }
 
+// Makes one request through `start(onSuccess, onError)` and runs frames until its answer has
+// come; answers the error report, empty on success ("no answer" after 30 s).
+template <typename Start>
+std::string AwaitAnswer(Scheduler& scheduler, Start start) {
+    bool done = false;
+    std::string error;
+    start([&](auto&&...) { done = true; },
+          [&](const BackendError& e) {
+              error = e.GenerateErrorReport();
+              done = true;
+          });
+    return RunFramesUntil(scheduler, [&] { return done; }) ? error : "no answer";
+}
+
 // The account's stored texts, read with a client that holds the developer secret key; a
 // failed read fails the test.
 inline BackendClient::UserDataMap StoredUserTexts(Scheduler& scheduler, BackendClient& server,

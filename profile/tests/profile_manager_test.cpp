@@ -14,6 +14,7 @@
 #include "data/default_balance.h"
 #include "data/main_data_text.h"
 #include "menu/backend_loader.h"
+#include "menu/tests/menu_backend.h"
 #include "menu/tests/menu_test_rig.h"
 #include "platform/log/log.h"
 #include "profile/profile_rules.h"
@@ -38,15 +39,7 @@ class ProfileManagerTest : public ::testing::Test {
     // Waits for a request's answer; answers its error report (empty on success).
     template <typename Start>
     std::string Await(Start start) {
-        bool done = false;
-        std::string error;
-        start([&](auto&&...) { done = true; },
-              [&](const BackendError& e) {
-                  error = e.GenerateErrorReport();
-                  done = true;
-              });
-        r_.RunUntil([&] { return done; });
-        return error;
+        return test::AwaitAnswer(r_.scheduler, start);
     }
 
     // The player: a device account with a name and a rating, signed in on the rig's client.
