@@ -229,4 +229,8 @@ Matcher& Service::GetMatcher() {
     return *parts_->multiplayer->matcher;
 }
 
+Housekeeping& Service::GetHousekeeping() {
+    return *parts_->multiplayer->housekeeping;
+}
+
 }  // namespace chess::backend

@@ -12,6 +12,7 @@
 
 namespace chess::backend {
 
+class Housekeeping;
 class Matcher;
 class Store;
 
@@ -32,8 +33,9 @@ class Service {
     void Stop();
 
     Store& GetStore();
-    // The queue's matcher: tests wait for its pairing steps.
+    // The queue's matcher and the housekeeping timer: tests wait for their steps.
     Matcher& GetMatcher();
+    Housekeeping& GetHousekeeping();
 
   private:
     struct Parts;

@@ -184,6 +184,13 @@ CREATE TABLE stored_games (
     created_at BIGINT NOT NULL
 );
 )",
+        // 4: the housekeeping sweep's claim, shared by every backend process of the store
+        R"(
+CREATE TABLE housekeeping_claims (
+    name TEXT PRIMARY KEY,
+    claimed_at BIGINT NOT NULL
+);
+)",
     };
     return list;
 }

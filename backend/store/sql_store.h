@@ -115,6 +115,7 @@ class SqlStore final : public Store {
     std::map<std::string, int64_t> CountTicketsByState() override;
     std::map<std::string, int64_t> CountServersByState() override;
     SweepCounts Sweep(const SweepCutoffs& cutoffs) override;
+    bool ClaimSweep(int64_t now, int64_t claimedBefore) override;
 
   private:
     // Rows of a table by its `state` column; the table is one of ours, never outside input.

@@ -28,4 +28,17 @@ SweepCounts SqlStore::Sweep(const SweepCutoffs& cutoffs) {
     return counts;
 }
 
+bool SqlStore::ClaimSweep(int64_t now, int64_t claimedBefore) {
+    auto connection = database_->Acquire();
+    // One row: the claim that is newer than the cutoff keeps it, so of processes that ask at
+    // once exactly one gets it, on either database.
+    return !connection
+                ->RunWrite(
+                    "INSERT INTO housekeeping_claims (name, claimed_at) VALUES ('sweep', $1) "
+                    "ON CONFLICT (name) DO UPDATE SET claimed_at = excluded.claimed_at "
+                    "WHERE housekeeping_claims.claimed_at < $2 RETURNING name",
+                    {now, claimedBefore})
+                .empty();
+}
+
 }  // namespace chess::backend

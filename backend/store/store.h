@@ -151,6 +151,10 @@ class Store : public MultiplayerStore {
     // Removes failed sign-in counts of past windows, used and expired reset tokens, old mail,
     // long-expired sessions, expired lobbies and long given-up tickets.
     virtual SweepCounts Sweep(const SweepCutoffs& cutoffs) = 0;
+    // Several backend processes share one store, and one sweep a period serves them all: the
+    // caller may sweep when no process has claimed a sweep after `claimedBefore`; the claim
+    // is then the caller's, at `now`. Answers whether it is.
+    virtual bool ClaimSweep(int64_t now, int64_t claimedBefore) = 0;
 };
 
 // Opens the store of a --db URL and brings its schema up to date.

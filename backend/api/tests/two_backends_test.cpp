@@ -1,6 +1,8 @@
 // Two chess-backend services on one database, as behind a load balancer: a player queueing
 // through one and a player queueing through the other meet in one match, and either service
-// answers either player's ticket. Nothing of the queue lives in a service's memory.
+// answers either player's ticket. Nothing of the queue lives in a service's memory. Both keep
+// the housekeeping timer, and the store's sweep runs in one of them a period.
+#include "backend/api/housekeeping.h"
 #include "backend/api/tests/multiplayer_fixture.h"
 
 namespace chess::backend {
@@ -8,8 +10,8 @@ namespace {
 
 // A second service on the fixture's database.
 struct SecondBackend {
-    explicit SecondBackend(const Settings& settings)
-        : service(settings, [] { return int64_t{1'700'000'000}; }) {
+    SecondBackend(const Settings& settings, std::function<int64_t()> clock)
+        : service(settings, std::move(clock)) {
         port = service.Bind();
         thread = std::thread([this] { service.Run(); });
         client = std::make_unique<httplib::Client>("127.0.0.1", port);
@@ -28,13 +30,18 @@ struct SecondBackend {
 class TwoBackendsTest : public MultiplayerTest {
   protected:
     void ConfigureMore(Settings& settings) override { settings_ = settings; }
+    // The second service on the fixture's database (which Configure did not know yet) and
+    // its clock.
+    std::unique_ptr<SecondBackend> StartSecond() {
+        settings_.db = database_.Url();
+        return std::make_unique<SecondBackend>(settings_, [this] { return now_.load(); });
+    }
     Settings settings_;
 };
 
 TEST_P(TwoBackendsTest, PlayersOnDifferentBackendsMeet) {
-    // The fixture's database, which Configure did not know yet.
-    settings_.db = database_.Url();
-    SecondBackend second(settings_);
+    const auto secondBackend = StartSecond();
+    SecondBackend& second = *secondBackend;
     ASSERT_GT(second.port, 0);
     const Player alice = NewDevicePlayer("two-alice");
     const Player bob = NewDevicePlayer("two-bob");
@@ -67,6 +74,29 @@ TEST_P(TwoBackendsTest, PlayersOnDifferentBackendsMeet) {
     }
     EXPECT_EQ(aliceState["status"], "Matched");
     EXPECT_EQ(aliceState["matchId"], bobState.body["matchId"]);
+}
+
+TEST_P(TwoBackendsTest, TheStoreIsSweptByOneBackendAPeriod) {
+    const auto second = StartSecond();
+    ASSERT_GT(second->port, 0);
+    Housekeeping& first = service_->GetHousekeeping();
+    Housekeeping& other = second->service.GetHousekeeping();
+    // Each timer has turned once, at the start, at the same time.
+    ASSERT_TRUE(first.AwaitTurns(1, std::chrono::seconds(30)));
+    ASSERT_TRUE(other.AwaitTurns(1, std::chrono::seconds(30)));
+    EXPECT_EQ(first.Sweeps() + other.Sweeps(), 1u);
+    // Turns within the period sweep nothing, in either process.
+    now_ += 60;
+    EXPECT_FALSE(first.SweepIfDue());
+    EXPECT_FALSE(other.SweepIfDue());
+    // A period after the claim, the first timer to turn sweeps and the other does not.
+    now_ += int64_t{settings_.housekeepingMinutes} * 60;
+    const bool otherSwept = other.SweepIfDue();
+    const bool firstSwept = first.SweepIfDue();
+    EXPECT_TRUE(otherSwept);
+    EXPECT_FALSE(firstSwept);
+    EXPECT_EQ(first.Sweeps() + other.Sweeps(), 2u);
+    EXPECT_EQ(first.Turns() + other.Turns(), 6u);
 }
 
 CHESS_API_STORES(TwoBackendsTest);
