@@ -84,6 +84,8 @@ void MatchClient::OnBothPlayersConnected(const std::vector<PieceType>& whiteSqua
 }
 
 void MatchClient::OnMakeObserverMove(GameColor turnColor, const BoardMove& move) {
+    if (isAwaitingEcho_)
+        relayRoundTrips_.push_back(scheduler_.Now() - echoAwaitedSince_);
     isAwaitingEcho_ = false;
     ++movesSeen_;
     LogMove(move);
@@ -189,6 +191,7 @@ void MatchClient::SendOwnMove(const BoardMove& move) {
     if (isAwaitingEcho_ || result_)
         return;
     isAwaitingEcho_ = true;
+    echoAwaitedSince_ = scheduler_.Now();
     ++ownMoves_;
     // The move is played here when the server relays it (the board only skips the echo of a
     // move it played itself), so a refused move leaves this board as the server's.

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "ai/ai.h"
 #include "ai/ai_match.h"
@@ -72,6 +73,8 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     const Board& board() const { return board_; }
     const std::optional<MatchResult>& result() const { return result_; }
     int movesSeen() const { return movesSeen_; }
+    // Seconds from sending each own move to the server's relay of it, on the scheduler's clock.
+    const std::vector<double>& relayRoundTrips() const { return relayRoundTrips_; }
     int randomMoveRequests() const { return randomMoveRequests_; }
     // The client leaves the match now (quitAfterMoves reached); its program disconnects.
     bool WantsToQuit() const {
@@ -140,6 +143,8 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     GameColor playerColor_ = GameColor::Neither;
     bool isBoardReady_ = false;
     bool isAwaitingEcho_ = false;
+    double echoAwaitedSince_ = 0;
+    std::vector<double> relayRoundTrips_;
     bool isCheatSent_ = false;
     bool isEndSent_ = false;
     int movesSeen_ = 0;

@@ -19,7 +19,6 @@ namespace chess::bot {
 namespace {
 
 constexpr const char* kQueue = "DefaultQueue";
-constexpr int kTicketPollSeconds = 7;
 
 // One run of a flow: each step is a backend request whose answer starts the next step, on
 // this thread's scheduler; a failure logs the backend's report and ends the run with nothing.
@@ -28,7 +27,7 @@ class FlowRun {
     FlowRun(Scheduler& scheduler, const BackendFlowOptions& options)
         : options_(options),
           scheduler_(scheduler),
-          client_(scheduler, Settings(options), MakeCurlHttpTransport()) {}
+          client_(scheduler, Settings(options), MakeCurlHttpTransport(options.sourceAddress)) {}
 
     bool IsDone() const { return done_; }
     const std::optional<MatchTarget>& Target() const { return target_; }
@@ -133,13 +132,14 @@ class FlowRun {
             [this](const std::string& ticketId) {
                 log::Debug("Ticket created");
                 ticketId_ = ticketId;
+                queuedAt_ = scheduler_.Now();
                 const int limit = options_.maxWaitSeconds > 0 ? options_.maxWaitSeconds
                                                               : MaxWaitingTime(options_.rate);
                 PollTicket();
                 poll_ = scheduler_.Every(1.0, [this, limit] {
                     if (++waited_ > limit)
                         return FallBackToAI();
-                    if (waited_ % kTicketPollSeconds == 0)
+                    if (waited_ % options_.ticketPollSeconds == 0)
                         PollTicket();
                 });
             },
@@ -154,6 +154,10 @@ class FlowRun {
                     return;
                 log::Debug("status: " + ticket.status);
                 if (ticket.status == "Matched") {
+                    log::Debug("Matched after " +
+                               std::to_string(
+                                   static_cast<int64_t>((scheduler_.Now() - queuedAt_) * 1000)) +
+                               " ms");
                     queueOver_ = true;
                     poll_.Stop();
                     OnMatched(ticket.matchId);
@@ -294,6 +298,7 @@ class FlowRun {
     std::string ticketId_;
     std::string lobbyId_;
     int waited_ = 0;
+    double queuedAt_ = 0;     // when the ticket was created, on the scheduler's clock
     bool queueOver_ = false;  // matched, or given up for the AI
     bool joining_ = false;
     bool done_ = false;

@@ -26,6 +26,8 @@ struct BackendFlowOptions {
     std::string region = "EastUs";
     int findLobbyInterval = 2;  // seconds between lobby polls
     int maxWaitSeconds = 0;     // 0: the menu's limit from the rating (queue), 60 (accept)
+    int ticketPollSeconds = 7;  // the menu's interval between reads of the queue ticket
+    std::string sourceAddress;  // the local address the backend requests leave from
 };
 
 struct MatchTarget {

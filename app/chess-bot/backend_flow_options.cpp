@@ -1,5 +1,7 @@
 #include "app/chess-bot/backend_flow_options.h"
 
+#include <arpa/inet.h>
+
 #include "platform/backend/defaults.h"
 
 namespace chess::bot {
@@ -7,11 +9,15 @@ namespace chess::bot {
 const char* const kBackendFlowAbout =
     "Through chess-backend instead of --connect:\n"
     "  chess-bot --backend URL --device ID (--queue | --vs-ai | --invite FRIEND | --accept)\n"
-    "            [--build ID] [--lobby-interval S] [--wait S] [other options]\n"
+    "            [--build ID] [--lobby-interval S] [--wait S] [--ticket-poll S]\n"
+    "            [--source-address IP] [other options]\n"
     "signs in by device id (the account takes --name as its display name), then queues\n"
     "(against the AI on an allocated server when nobody comes in time), asks for a server\n"
     "against the AI, invites the player named FRIEND through a lobby, or accepts the first\n"
-    "invitation to --name; then plays the match there.\n";
+    "invitation to --name; then plays the match there. The queue's ticket is read every S\n"
+    "seconds (--ticket-poll, 7 as in the menu); \"Matched after N ms\" tells how long it\n"
+    "waited. --source-address sends the backend requests from that local IPv4 address (a\n"
+    "load run spreads its bots over 127.0.0.x).\n";
 
 namespace {
 
@@ -50,6 +56,17 @@ void AddBackendFlowOptions(options::OptionTable& table, BackendFlowArgs& args) {
                         o.findLobbyInterval, 1, 3600),
         options::Number("wait", "S", "the longest wait, 1 to 3600 seconds (0: the menu's)",
                         o.maxWaitSeconds, 1, 3600),
+        options::Number("ticket-poll", "S", "seconds between reads of the queue ticket, 1 to 3600",
+                        o.ticketPollSeconds, 1, 3600),
+        options::Custom("source-address", "IP",
+                        "the local IPv4 address the backend requests leave from",
+                        [&o](const std::string& value) {
+                            in_addr address{};
+                            if (inet_pton(AF_INET, value.c_str(), &address) != 1)
+                                return false;
+                            o.sourceAddress = value;
+                            return true;
+                        }),
     });
 }
 

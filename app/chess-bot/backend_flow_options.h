@@ -1,7 +1,7 @@
 #pragma once
 // The command-line options of the bot's backend flows:
 //   --backend URL --device ID (--queue | --vs-ai | --invite FRIEND | --accept)
-//   [--build ID] [--lobby-interval S] [--wait S]
+//   [--build ID] [--lobby-interval S] [--wait S] [--ticket-poll S] [--source-address IP]
 // The bot's --name and --rate are its display name and its rating in the queue.
 
 #include "app/chess-bot/backend_flow.h"

@@ -1,6 +1,9 @@
 #include "app/chess-bot/bot.h"
 
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ai/ai.h"
 #include "data/game_data_loader.h"
@@ -41,6 +44,18 @@ void FillPlayer(const BotOptions& options, GameData& g) {
     p.sessionID = options.sessionId;
     p.vsFriend = options.vsFriend;
     g.userData.backendId = options.accountId;
+}
+
+// " 1.25 0.80 ...": each own move's relay round trip in milliseconds, for a load run to
+// gather.
+std::string RoundTripsText(const std::vector<double>& seconds) {
+    std::string text;
+    char entry[32];
+    for (const double s : seconds) {
+        std::snprintf(entry, sizeof(entry), " %.2f", s * 1000.0);
+        text += entry;
+    }
+    return text;
 }
 
 }  // namespace
@@ -124,6 +139,7 @@ int RunBot(const BotOptions& options) {
         return 1;
     }
     log::Debug("moves " + std::to_string(client.movesSeen()));
+    log::Debug("relay round trips ms" + RoundTripsText(client.relayRoundTrips()));
     log::Debug("result " + std::string(ToName(result->loseColor)) + " " +
                std::string(ToName(result->gameEndReason)));
     return 0;

@@ -31,6 +31,15 @@ TEST(MatchGame, TwoClientsPlayToACapturedKingAndAgreeWithTheServersBoard) {
     const bool whiteLost = result.loseColor == GameColor::White;
     EXPECT_LT((whiteLost ? result.white : result.black).rate, 1500);
     EXPECT_GT((whiteLost ? result.black : result.white).rate, 1500);
+    // Every move was one client's own, timed from its sending to the server's relay of it on
+    // the client's clock.
+    size_t timed = 0;
+    for (auto& c : rig.clients) {
+        for (const double seconds : c->client.relayRoundTrips())
+            EXPECT_GE(seconds, 0.0);
+        timed += c->client.relayRoundTrips().size();
+    }
+    EXPECT_EQ(timed, static_cast<size_t>(rig.manager.moveNumber()));
 }
 
 TEST(MatchGame, AgainstTheAIItsSearchAnswersEveryMoveOfThePlayer) {

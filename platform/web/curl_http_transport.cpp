@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <string>
+#include <utility>
 
 namespace chess {
 
@@ -24,7 +25,12 @@ std::unique_ptr<HttpTransport> MakeCurlHttpTransport() {
     return std::make_unique<CurlHttpTransport>();
 }
 
-CurlHttpTransport::CurlHttpTransport() {
+std::unique_ptr<HttpTransport> MakeCurlHttpTransport(std::string sourceAddress) {
+    return std::make_unique<CurlHttpTransport>(std::move(sourceAddress));
+}
+
+CurlHttpTransport::CurlHttpTransport(std::string sourceAddress)
+    : interface_(sourceAddress.empty() ? std::string() : "host!" + sourceAddress) {
     static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)curlReady;
 }
@@ -63,6 +69,8 @@ HttpAnswer CurlHttpTransport::Perform(const HttpRequest& request, long timeoutSe
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
+    if (!interface_.empty())
+        curl_easy_setopt(curl, CURLOPT_INTERFACE, interface_.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort);
