@@ -196,6 +196,10 @@ void MatchClient::SendOwnMove(const BoardMove& move) {
     // The move is played here when the server relays it (the board only skips the echo of a
     // move it played itself), so a refused move leaves this board as the server's.
     SendServerMove(move);
+    for (int i = 0; i < options_.floodCopies; ++i)
+        SendServerMove(move);
+    if (onOwnMoveSent)
+        onOwnMoveSent();
 }
 
 void MatchClient::SendCheatBeforeMove(GameColor side) {

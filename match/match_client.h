@@ -18,7 +18,8 @@
 //
 // For tests of the server's authority it can send one false call during the game (an illegal
 // move, a move out of turn, a false claim that the other King fell, a resignation for the
-// other side), and it can stop moving altogether (a player who walked away).
+// other side), flood the server with copies of each own move, and stop moving altogether (a
+// player who walked away).
 
 #include <functional>
 #include <optional>
@@ -46,6 +47,7 @@ struct MatchClientOptions {
     AI* ownAI = nullptr;                 // the AI that searches this client's own moves
     int ownAIDepth = 0;                  // above 0: every search of ownAI goes this deep
     std::vector<ScriptedMove> script{};  // this client's first moves, in order
+    int floodCopies = 0;                 // each own move is sent this many more times at once
     double moveDelaySeconds = 0.02;
     uint64_t seed = 1;
 };
@@ -84,6 +86,8 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     bool HasFailed() const { return isFailed_; }
     // Raised once when the server's result arrives.
     std::function<void(const MatchResult&)> onGameEnd;
+    // Raised after each own move has gone to the server.
+    std::function<void()> onOwnMoveSent;
 
     // BoardMatchLink and AIMatch: the server call of a move made here.
     void MakeServerMove(const BoardMove& move) override;

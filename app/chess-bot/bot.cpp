@@ -15,6 +15,7 @@
 #include "platform/log/log.h"
 #include "platform/net/network_layer.h"
 #include "platform/net/run_loop.h"
+#include "platform/random/random.h"
 #include "platform/schedule/clock.h"
 #include "platform/schedule/scheduler.h"
 #include "platform/tasks/task_pool.h"
@@ -58,6 +59,18 @@ std::string RoundTripsText(const std::vector<double>& seconds) {
     return text;
 }
 
+// Messages of 1 to 64 random bytes, as a broken or hostile client sends them.
+void SendGarbage(net::NetworkLayer& network, Random& random, int count) {
+    constexpr int kMaxBytes = 64;
+    for (int i = 0; i < count; ++i) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(random.Range(1, kMaxBytes + 1)));
+        for (uint8_t& byte : bytes)
+            byte = static_cast<uint8_t>(random.Range(0, 256));
+        network.SendBytesToServer(bytes);
+    }
+    log::Debug("Garbage sent: " + std::to_string(count));
+}
+
 }  // namespace
 
 int RunBot(const BotOptions& options) {
@@ -83,10 +96,16 @@ int RunBot(const BotOptions& options) {
     clientOptions.cheat = options.cheat;
     clientOptions.isStopMoving = options.isStopMoving;
     clientOptions.quitAfterMoves = options.quitAfterMoves;
+    clientOptions.floodCopies = options.floodCopies;
     clientOptions.ownAI = ownAI ? &*ownAI : nullptr;
     clientOptions.ownAIDepth = options.searchDepth;
     clientOptions.script = options.script;
     MatchClient client(gameData, scheduler, scene, clientOptions);
+
+    Random garbage(options.seed + 2);
+    if (options.garbagePerMove > 0) {
+        client.onOwnMoveSent = [&] { SendGarbage(network, garbage, options.garbagePerMove); };
+    }
 
     bool finished = false;
     std::optional<MatchResult> result;

@@ -9,7 +9,7 @@ const char* const kBotSynopsis =
     "                 [--rate N] [--squad K,K,...] [--play random|ai|script:FILE]\n"
     "                 [--depth N] [--seed N] [--max-seconds S]\n"
     "                 [--cheat illegal|outofturn|falseclaim|resignother] [--stop-moving]\n"
-    "                 [--quit-after N]";
+    "                 [--quit-after N] [--garbage N] [--flood N]";
 
 const char* const kBotAbout =
     "A client without a window: connects to a match server, announces its player (name,\n"
@@ -31,7 +31,9 @@ const char* const kBotAbout =
     "the move is random.\n"
     "For tests of the server: --cheat sends that false call once (a move to a place the piece\n"
     "cannot reach, a second move at once, a claim that the other King fell, a resignation\n"
-    "for the other side), --stop-moving never moves, --quit-after leaves after N own moves.\n";
+    "for the other side), --stop-moving never moves, --quit-after leaves after N own moves,\n"
+    "--garbage sends N messages of random bytes with each own move, --flood sends each own\n"
+    "move N more times at once.\n";
 
 namespace {
 
@@ -128,6 +130,10 @@ void AddBotOptions(options::OptionTable& table, BotOptions& o) {
         options::Switch("stop-moving", "never move", o.isStopMoving),
         options::Number("quit-after", "N", "leave after N own moves (0: never)", o.quitAfterMoves,
                         1, 100000),
+        options::Number("garbage", "N", "random messages sent with each own move, 1 to 1000",
+                        o.garbagePerMove, 1, 1000),
+        options::Number("flood", "N", "copies sent of each own move, 1 to 1000", o.floodCopies, 1,
+                        1000),
     });
 }
 

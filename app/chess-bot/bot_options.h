@@ -31,6 +31,10 @@ struct BotOptions {
     MatchCheat cheat = MatchCheat::None;
     bool isStopMoving = false;
     int quitAfterMoves = 0;
+    // For tests of the server's decoder and its refusals: messages of random bytes sent with
+    // each own move, and copies of each own move sent at once.
+    int garbagePerMove = 0;
+    int floodCopies = 0;
     // Set by a backend flow: the match session, the bot's account, a friend match.
     std::string sessionId;
     std::string accountId;

@@ -1,9 +1,9 @@
 // End to end with real processes over loopback: a chess-match-server (offline: nothing stored,
 // players taken as announced) and two chess-bots play whole matches: to a captured King, to a
 // player who quits, to a player who stops moving and loses on time, and with one false call of
-// each kind, which the server refuses while the game goes on; through a lossy, delaying link
-// both clients still see the same game. Bots that play scripted moves or
-// the AI's moves play them to the end, and a bad or illegal script stops its bot.
+// each kind, garbage or a flood of copies, which the server refuses while the game goes on;
+// through a lossy, delaying link both clients still see the same game. Bots that play scripted
+// moves or the AI's moves play them to the end, and a bad or illegal script stops its bot.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -179,6 +179,42 @@ TEST(MatchProcesses, ACheatingBotsFalseCallsAreRefused) {
         for (const std::string& line : server.Stop())
             refused |= line.starts_with("Refused GameManager.") && line.ends_with(c.refusal);
         EXPECT_TRUE(refused);
+    }
+}
+
+TEST(MatchProcesses, ABotThatSendsGarbageOrFloodsIsRefusedAndTheGameGoesOn) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string sent;     // the bot's line
+        std::string refusal;  // the start of the server's line for each refused message
+        std::string reason;   // and its end
+    };
+    for (const Case& c : {Case{{"--garbage", "20"}, "Garbage sent: 20", "Dropped message: ", ""},
+                          Case{{"--flood", "20"},
+                               "",
+                               "Refused GameManager.MakeServerMove",
+                               ": not the side to move"}}) {
+        SCOPED_TRACE(c.args[0]);
+        Server server;
+        std::vector<std::string> args = {"--seed", "41"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Program a("chess-bot", BotArguments(server, args));
+        Program b("chess-bot", BotArguments(server, {"--seed", "42"}));
+        const auto linesA = Bot(a), linesB = Bot(b);
+        if (!c.sent.empty()) {
+            EXPECT_TRUE(Has(linesA, c.sent));
+        }
+        ASSERT_FALSE(linesA.empty());
+        ASSERT_FALSE(linesB.empty());
+        // Both clients played the same game to its end.
+        EXPECT_TRUE(linesB.back().ends_with(" KingIsDefeated")) << linesB.back();
+        EXPECT_EQ(linesA.back(), linesB.back());
+        EXPECT_GT(Moves(linesB).size(), 2u);
+        EXPECT_EQ(Moves(linesA), Moves(linesB));
+        size_t refused = 0;
+        for (const std::string& line : server.Stop())
+            refused += line.starts_with(c.refusal) && line.ends_with(c.reason);
+        EXPECT_GT(refused, 0u);
     }
 }
 

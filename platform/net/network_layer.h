@@ -87,6 +87,9 @@ class NetworkLayer final : public CallSink {
     // it instead (the address is the server's own).
     bool StartClient(std::string_view address, uint16_t port);
     void StopClient();
+    // Client part: bytes to the server as they stand, not a message of ours: for a client that
+    // tests the server's decoder with garbage. Nothing without a connection.
+    void SendBytesToServer(const std::vector<uint8_t>& bytes) { SendToServer(bytes); }
 
     bool IsServer() const { return serverHost_ != nullptr; }
     bool IsClient() const { return localClient_ || connected_; }
