@@ -59,6 +59,11 @@ std::unique_ptr<Window> Window::Open(const Options& options, Ui& ui, FocusNotifi
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
+    // The software renderer draws into the window's own surface, which keeps its picture
+    // between frames; a GPU's back buffer does not, so there every frame is drawn whole.
+    SDL_RendererInfo info{};
+    w->keepsPicture_ =
+        SDL_GetRendererInfo(w->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // Pictures are drawn a little larger than shown (see ImageCache) and smoothed down.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_StopTextInput();  // on until a text field asks for it
@@ -155,6 +160,8 @@ void Window::Handle(const SDL_Event& e) {
             closeRequested_ = true;
             break;
         case SDL_WINDOWEVENT:
+            // A new size, an exposure or a restore may have lost the kept picture.
+            wholeFrame_ = true;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     UpdateScreenSize();
@@ -247,7 +254,7 @@ void Window::Handle(const SDL_Event& e) {
     }
 }
 
-void Window::DrawNode(Node& node, float parentAlpha) {
+void Window::Collect(Node& node, float parentAlpha) {
     if (!node.active)
         return;
     const float alpha = parentAlpha * node.opacity;
@@ -257,12 +264,16 @@ void Window::DrawNode(Node& node, float parentAlpha) {
     const Rect world = node.LastWorldRect();
     const Rect px{world.x * ppu, world.y * ppu, world.width * ppu, world.height * ppu};
     const Color c = node.color;
+    auto add = [this, &c, alpha](Step step) {
+        step.r = Channel(c.r);
+        step.g = Channel(c.g);
+        step.b = Channel(c.b);
+        step.a = Channel(c.a * alpha);
+        steps_.push_back(step);
+    };
     if (node.image && c.a > 0 && px.width >= 0.5f && px.height >= 0.5f) {
         if (node.image->sprite.empty()) {
-            SDL_SetRenderDrawColor(renderer_, Channel(c.r), Channel(c.g), Channel(c.b),
-                                   Channel(c.a * alpha));
-            const SDL_FRect r{px.x, px.y, px.width, px.height};
-            SDL_RenderFillRectF(renderer_, &r);
+            add({.kind = Step::Kind::Fill, .x = px.x, .y = px.y, .w = px.width, .h = px.height});
         } else {
             const SDL_Rect box = ToPixels(px);
             if (const ImageCache::Loaded* img = images_->Get(node.image->sprite, box.w, box.h)) {
@@ -275,9 +286,16 @@ void Window::DrawNode(Node& node, float parentAlpha) {
                     r.x = px.x + (px.width - r.w) / 2;
                     r.y = px.y + (px.height - r.h) / 2;
                 }
-                SDL_SetTextureColorMod(img->texture, Channel(c.r), Channel(c.g), Channel(c.b));
-                SDL_SetTextureAlphaMod(img->texture, Channel(c.a * alpha));
-                SDL_RenderCopyF(renderer_, img->texture, nullptr, &r);
+                add({.kind = Step::Kind::Copy,
+                     .scaled = r.w != static_cast<float>(img->width) ||
+                               r.h != static_cast<float>(img->height),
+                     .texture = img->texture,
+                     .source = std::hash<std::string>()(node.image->sprite) ^
+                               (static_cast<size_t>(box.w) << 20 ^ static_cast<size_t>(box.h)),
+                     .x = r.x,
+                     .y = r.y,
+                     .w = r.w,
+                     .h = r.h});
             }
         }
     }
@@ -299,39 +317,169 @@ void Window::DrawNode(Node& node, float parentAlpha) {
             at.y = t.valign == VAlign::Top      ? px.y
                    : t.valign == VAlign::Middle ? px.y + (px.height - at.h) / 2
                                                 : px.y + px.height - at.h;
-            at.x = std::round(at.x);
-            at.y = std::round(at.y);
-            SDL_SetTextureColorMod(r->texture, Channel(c.r), Channel(c.g), Channel(c.b));
-            SDL_SetTextureAlphaMod(r->texture, Channel(c.a * alpha));
-            SDL_RenderCopyF(renderer_, r->texture, nullptr, &at);
+            add({.kind = Step::Kind::Copy,
+                 .texture = r->texture,
+                 .source = std::hash<std::string>()(shown) ^
+                           (static_cast<size_t>(size) << 24 ^ static_cast<size_t>(wrap) << 4 ^
+                            static_cast<size_t>(align) << 1 ^ (t.bold ? 1u : 0u)),
+                 .x = std::round(at.x),
+                 .y = std::round(at.y),
+                 .w = at.w,
+                 .h = at.h});
         }
     }
-    SDL_Rect previousClip{};
-    const bool hadClip = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    const Box outer = clip_;
     if (node.clipChildren) {
-        if (hadClip)
-            SDL_RenderGetClipRect(renderer_, &previousClip);
-        SDL_Rect clip = ToPixels(px);
-        if (hadClip)
-            SDL_IntersectRect(&clip, &previousClip, &clip);
-        SDL_RenderSetClipRect(renderer_, &clip);
+        const SDL_Rect mine = ToPixels(px);
+        SDL_Rect clip = mine;
+        if (outer.width >= 0) {
+            const SDL_Rect previous{outer.x, outer.y, outer.width, outer.height};
+            SDL_IntersectRect(&mine, &previous, &clip);
+        }
+        clip_ = {clip.x, clip.y, clip.w, clip.h};
+        steps_.push_back({.kind = Step::Kind::Clip,
+                          .x = static_cast<float>(clip.x),
+                          .y = static_cast<float>(clip.y),
+                          .w = static_cast<float>(clip.w),
+                          .h = static_cast<float>(clip.h)});
     }
     for (size_t i = 0; i < node.ChildCount(); ++i)
-        DrawNode(node.Child(i), alpha);
-    if (node.clipChildren)
-        SDL_RenderSetClipRect(renderer_, hadClip ? &previousClip : nullptr);
+        Collect(node.Child(i), alpha);
+    if (node.clipChildren) {
+        clip_ = outer;
+        steps_.push_back({.kind = Step::Kind::Clip,
+                          .x = static_cast<float>(outer.x),
+                          .y = static_cast<float>(outer.y),
+                          .w = static_cast<float>(outer.width),
+                          .h = static_cast<float>(outer.height)});
+    }
+}
+
+namespace {
+
+SDL_Rect StepBox(float x, float y, float w, float h) {
+    // One pixel more on every side: what a fractional edge or a smoothed picture touches.
+    return {static_cast<int>(std::floor(x)) - 1, static_cast<int>(std::floor(y)) - 1,
+            static_cast<int>(std::ceil(w)) + 3, static_cast<int>(std::ceil(h)) + 3};
+}
+
+void Join(SDL_Rect& region, const SDL_Rect& box) {
+    if (region.w <= 0)
+        region = box;
+    else
+        SDL_UnionRect(&region, &box, &region);
+}
+
+}  // namespace
+
+Window::Box Window::ChangedRegion() const {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const Box whole{0, 0, width, height};
+    if (wholeFrame_ || !keepsPicture_ || steps_.size() != shown_.size())
+        return whole;
+    SDL_Rect region{0, 0, 0, 0};
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        if (steps_[i] == shown_[i])
+            continue;
+        if (steps_[i].kind == Step::Kind::Clip)
+            return whole;
+        for (const Step* step : {&steps_[i], &shown_[i]})
+            Join(region, StepBox(step->x, step->y, step->w, step->h));
+    }
+    if (region.w <= 0)
+        return {};
+    // A scaled picture is drawn again whole or not at all: clipped, its smoothing could sample
+    // it a little differently along the clip's edge.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Step& step : steps_) {
+            if (!step.scaled)
+                continue;
+            const SDL_Rect box = StepBox(step.x, step.y, step.w, step.h);
+            SDL_Rect both;
+            if (SDL_IntersectRect(&region, &box, &both) != SDL_TRUE)
+                continue;
+            SDL_Rect joined;
+            SDL_UnionRect(&region, &box, &joined);
+            if (!SDL_RectEquals(&joined, &region)) {
+                region = joined;
+                grown = true;
+            }
+        }
+    }
+    const SDL_Rect screen{0, 0, width, height};
+    SDL_IntersectRect(&region, &screen, &region);
+    // Past half the window the whole frame costs about the same.
+    if (2LL * region.w * region.h > 1LL * width * height)
+        return whole;
+    return {region.x, region.y, region.w, region.h};
+}
+
+void Window::Draw(const Box& region, bool whole) {
+    const SDL_Rect area{region.x, region.y, region.width, region.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (whole) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+    } else {
+        // A clear ignores the clip: the region is filled instead.
+        SDL_RenderSetClipRect(renderer_, &area);
+        SDL_RenderFillRect(renderer_, &area);
+    }
+    for (const Step& step : steps_) {
+        switch (step.kind) {
+            case Step::Kind::Fill: {
+                SDL_SetRenderDrawColor(renderer_, step.r, step.g, step.b, step.a);
+                const SDL_FRect r{step.x, step.y, step.w, step.h};
+                SDL_RenderFillRectF(renderer_, &r);
+                break;
+            }
+            case Step::Kind::Copy: {
+                SDL_SetTextureColorMod(step.texture, step.r, step.g, step.b);
+                SDL_SetTextureAlphaMod(step.texture, step.a);
+                const SDL_FRect r{step.x, step.y, step.w, step.h};
+                SDL_RenderCopyF(renderer_, step.texture, nullptr, &r);
+                break;
+            }
+            case Step::Kind::Clip: {
+                if (step.w < 0) {
+                    SDL_RenderSetClipRect(renderer_, whole ? nullptr : &area);
+                    break;
+                }
+                const SDL_Rect mine{static_cast<int>(step.x), static_cast<int>(step.y),
+                                    static_cast<int>(step.w), static_cast<int>(step.h)};
+                SDL_Rect clip = mine;
+                if (!whole)
+                    SDL_IntersectRect(&mine, &area, &clip);
+                SDL_RenderSetClipRect(renderer_, &clip);
+                break;
+            }
+        }
+    }
 }
 
 bool Window::Render(const std::filesystem::path* capture) {
     ui_.UpdateLayout();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
-    DrawNode(ui_.Root(), 1);
+    steps_.clear();
+    clip_ = {0, 0, -1, -1};
+    Collect(ui_.Root(), 1);
+    const Box region = ChangedRegion();
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const bool whole =
+        region.x == 0 && region.y == 0 && region.width == width && region.height == height;
+    const bool any = region.width > 0 && region.height > 0;
+    lastDrawn_ = region;
+    if (any)
+        Draw(region, whole);
     bool saved = true;
     if (capture != nullptr)
         saved = SaveFrame(*capture);
-    SDL_RenderPresent(renderer_);
+    if (any)
+        SDL_RenderPresent(renderer_);
+    std::swap(steps_, shown_);
+    wholeFrame_ = false;
     images_->EndFrame();
     texts_->EndFrame();
     return saved;

@@ -1,5 +1,5 @@
 #pragma once
-// The app's window (SDL2): a resizable portrait window that draws the scene graph every frame
+// The app's window (SDL2): a resizable portrait window that draws the scene graph when asked
 // and feeds it input. Mouse buttons and touches are both taps and drags, the wheel scrolls,
 // the keyboard types into the text field being edited (through SDL's text input, so
 // composed characters work), and focus and minimize changes reach the FocusNotifier.
@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
 union SDL_Event;
 
 namespace chess {
@@ -49,15 +51,37 @@ class Window {
     // Sleeps until an event arrives or the time is up (no busy waiting).
     void WaitForEvent(double seconds);
     // Draws the scene graph and shows it. With a capture path the frame is also saved as PNG
-    // (false, logged "Screenshot failed: <path>", when that fails).
+    // (false, logged "Screenshot failed: <path>", when that fails). Where the renderer keeps
+    // its picture between frames (the software one), only the region whose drawing calls
+    // changed since the last frame is drawn again: a clock that ticks costs its own few pixels.
     bool Render(const std::filesystem::path* capture = nullptr);
+    // The pixels the last Render drew (the whole window: width and height of the output).
+    struct Box {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Box LastDrawnRegion() const { return lastDrawn_; }
 
   private:
     Window(Ui& ui, FocusNotifier& focus);
     void Handle(const SDL_Event& event);
     void UpdateScreenSize();
     Vec2 WindowToWorld(float x, float y) const;
-    void DrawNode(Node& node, float parentAlpha);
+    // One drawing call of a frame. A frame's calls are kept so that the next frame can find
+    // where it differs.
+    struct Step {
+        enum class Kind : uint8_t { Fill, Copy, Clip };
+        Kind kind = Kind::Fill;
+        bool scaled = false;  // a picture drawn at another size than its texture's
+        uint8_t r = 0, g = 0, b = 0, a = 0;
+        SDL_Texture* texture = nullptr;
+        size_t source = 0;  // what the texture shows: the text or picture and its size
+        float x = 0, y = 0, w = 0, h = 0;  // where it goes; a Clip with w < 0 ends clipping
+        bool operator==(const Step&) const = default;
+    };
+    void Collect(Node& node, float parentAlpha);
+    // Whole: everything; empty: nothing changed.
+    Box ChangedRegion() const;
+    void Draw(const Box& region, bool whole);
     bool SaveFrame(const std::filesystem::path& file);
 
     Ui& ui_;
@@ -68,8 +92,14 @@ class Window {
     std::unique_ptr<TextRenderer> texts_;
     bool closeRequested_ = false;
     uint32_t wakeUpEvent_ = 0;
-    float pixelsPerPoint_ = 1;  // high-density displays have more pixels than window points
-    long long finger_ = -1;     // the touch that acts as the pointer, or -1
+    float pixelsPerPoint_ = 1;   // high-density displays have more pixels than window points
+    long long finger_ = -1;      // the touch that acts as the pointer, or -1
+    std::vector<Step> steps_;    // this frame's drawing calls
+    std::vector<Step> shown_;    // those of the picture on the screen
+    Box clip_;                   // while collecting: the clip of the children, w < 0: none
+    bool keepsPicture_ = false;  // the renderer's picture stays between frames
+    bool wholeFrame_ = true;     // the next frame is drawn whole (first, resized, exposed)
+    Box lastDrawn_;
 };
 
 }  // namespace chess::ui
