@@ -27,23 +27,32 @@ std::optional<std::string> SqlRow::OptionalText(size_t i) const {
 
 Database::Lease PooledDatabase::Acquire() {
     std::unique_lock lock(mutex_);
-    available_.wait(lock, [&] { return !idle_.empty(); });
-    auto connection = std::move(idle_.back());
-    idle_.pop_back();
-    return Lease(*this, std::move(connection));
+    if (!idle_.empty() && waiters_.empty()) {
+        auto connection = std::move(idle_.back());
+        idle_.pop_back();
+        return Lease(*this, std::move(connection));
+    }
+    Waiter self;
+    waiters_.push_back(&self);
+    self.handedOver.wait(lock, [&] { return self.connection != nullptr; });
+    return Lease(*this, std::move(self.connection));
 }
 
 void PooledDatabase::AddConnection(std::unique_ptr<SqlConnection> connection) {
-    std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(connection));
+    Release(std::move(connection));
 }
 
 void PooledDatabase::Release(std::unique_ptr<SqlConnection> connection) {
-    {
-        std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex_);
+    if (waiters_.empty()) {
         idle_.push_back(std::move(connection));
+        return;
     }
-    available_.notify_one();
+    // Notified under the lock: the waiter's record lives on its stack until it wakes.
+    Waiter* next = waiters_.front();
+    waiters_.pop_front();
+    next->connection = std::move(connection);
+    next->handedOver.notify_one();
 }
 
 std::unique_ptr<Database> OpenDatabase(const std::string& url, int poolSize) {
