@@ -47,7 +47,10 @@ options::OptionTable SettingsTable(Settings& s, std::string& file) {
         Number("reset-minutes", "minutes a password-reset link stays valid", s.resetMinutes, 1,
                24 * 60),
         Number("threads", "HTTP worker threads serving requests (0: auto)", s.threads, 0, 4096),
-        Number("db-pool", "database connections (0: auto)", s.dbPool, 0, 1024),
+        Number(
+            "db-pool",
+            "database connections (0: one per worker on SQLite, max(8, 2 x cores) on PostgreSQL)",
+            s.dbPool, 0, 1024),
         Number("keep-alive-requests", "requests served on one keep-alive connection",
                s.keepAliveRequests, 1, 100000000),
         Number("keep-alive-seconds", "idle seconds before a keep-alive connection is closed",
@@ -186,7 +189,13 @@ int Settings::WorkersPerAddress() const {
 }
 
 int Settings::DbPool() const {
-    return dbPool > 0 ? dbPool : std::max(8, 2 * Cores());
+    if (dbPool > 0)
+        return dbPool;
+    // A SQLite connection is cheap, and a writer holds its own while it waits for the write
+    // lock: with fewer connections than workers, reads would wait behind queued writes.
+    if (db.starts_with("sqlite:"))
+        return Threads();
+    return std::max(8, 2 * Cores());
 }
 
 std::string Settings::ResetPageUrl() const {

@@ -76,7 +76,7 @@ class MultiplayerStore {
     // the session is taken.
     virtual bool AssignSession(const std::string& serverId, const std::string& sessionId) = 0;
     virtual void DeleteServer(const std::string& serverId) = 0;
-    // The match servers of one address (one host's), every state.
+    // The match servers of one address (one host's; empty: of every address), every state.
     virtual std::vector<ServerRecord> ListServers(const std::string& address) = 0;
     // How many match servers serve sessions the account belongs to.
     virtual int64_t CountServersOfMember(const std::string& accountId) = 0;

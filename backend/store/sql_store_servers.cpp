@@ -132,9 +132,9 @@ void SqlStore::DeleteServer(const std::string& serverId) {
 
 std::vector<ServerRecord> SqlStore::ListServers(const std::string& address) {
     auto connection = database_->Acquire();
-    const auto rows = connection->Run(
-        "SELECT " + std::string(kServerColumns) + " FROM match_servers WHERE address = $1",
-        {address});
+    const std::string select = "SELECT " + std::string(kServerColumns) + " FROM match_servers";
+    const auto rows = address.empty() ? connection->Run(select, {})
+                                      : connection->Run(select + " WHERE address = $1", {address});
     std::vector<ServerRecord> out;
     out.reserve(rows.size());
     for (const SqlRow& row : rows)

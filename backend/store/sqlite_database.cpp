@@ -2,15 +2,26 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <unordered_map>
 
 namespace chess::backend {
 
 namespace {
 
-// About 200 MB of write-ahead log at the default page size.
-constexpr int kRestartAtFrames = 50000;
+// About 64 MB of write-ahead log at the default page size (the journal size limit).
+constexpr int kRestartAtFrames = 16384;
+
+// SQLite's own busy timeout sleeps ever longer between tries, up to 100 ms at a time, so a
+// wait of a few microseconds would cost a writer tens of milliseconds: this one tries again
+// every 100 microseconds, for 5 seconds.
+int ShortWaits(void*, int tries) {
+    constexpr int kTries = 50000;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return tries < kTries ? 1 : 0;
+}
 
 // "$12" becomes "?12": the numbered form SQLite binds by the same index.
 std::string ToSqliteMarkers(std::string_view sql) {
@@ -28,7 +39,8 @@ std::string ToSqliteMarkers(std::string_view sql) {
 
 class SqliteConnection final : public SqlConnection {
   public:
-    SqliteConnection(const std::string& path, FifoLock& writeLock) : writer_(writeLock) {
+    SqliteConnection(const std::string& path, FifoLock& writeLock, WriteBatch& batch)
+        : writer_(writeLock), batch_(batch) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -36,7 +48,7 @@ class SqliteConnection final : public SqlConnection {
             db_ = nullptr;
             throw SqlError("Cannot open the SQLite database: " + message, false);
         }
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_handler(db_, ShortWaits, nullptr);
         // wal_autocheckpoint=0: commits never checkpoint; the database's own thread does.
         RunScript(
             "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
@@ -118,16 +130,10 @@ class SqliteConnection final : public SqlConnection {
 
     std::vector<SqlRow> RunWrite(std::string_view sql,
                                  const std::vector<SqlValue>& params) override {
-        std::lock_guard lock(writer_);
-        return Run(sql, params);
+        return Batched({{sql, params}});
     }
 
-    void RunWrites(const std::vector<Statement>& statements) override {
-        InWriteTransaction(*this, [&] {
-            for (const Statement& statement : statements)
-                Run(statement.sql, statement.params);
-        });
-    }
+    void RunWrites(const std::vector<Statement>& statements) override { Batched(statements); }
 
     void BeginWrite() override {
         held_ = std::unique_lock(writer_);
@@ -143,6 +149,40 @@ class SqliteConnection final : public SqlConnection {
     void Rollback() override { EndWrite("ROLLBACK"); }
 
   private:
+    std::vector<SqlRow> Batched(const std::vector<Statement>& statements) {
+        WriteBatch::Job job;
+        job.statements = &statements;
+        return batch_.Submit(job,
+                             [this](const std::vector<WriteBatch::Job*>& jobs) { RunLine(jobs); });
+    }
+
+    // One transaction for the line, under the write lock that interactive transactions take.
+    void RunLine(const std::vector<WriteBatch::Job*>& jobs) {
+        std::lock_guard lock(writer_);
+        Run("BEGIN IMMEDIATE", {});
+        try {
+            for (WriteBatch::Job* job : jobs) {
+                Run("SAVEPOINT batched_write", {});
+                try {
+                    for (const Statement& statement : *job->statements)
+                        job->rows = Run(statement.sql, statement.params);
+                } catch (const SqlError&) {
+                    job->error = std::current_exception();
+                    job->rows.clear();
+                    Run("ROLLBACK TO batched_write", {});
+                }
+                Run("RELEASE batched_write", {});
+            }
+            Run("COMMIT", {});
+        } catch (...) {
+            RollbackQuietly();
+            throw;
+        }
+    }
+
+    // Ends a transaction that failed; the failure at hand is the one to report.
+    void RollbackQuietly() noexcept { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+
     void EndWrite(const char* sql) {
         try {
             RunScript(sql);
@@ -178,6 +218,7 @@ class SqliteConnection final : public SqlConnection {
 
     sqlite3* db_ = nullptr;
     FifoLock& writer_;
+    WriteBatch& batch_;
     std::unique_lock<FifoLock> held_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
@@ -191,7 +232,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, int poolSize) {
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
     for (int i = 0; i < poolSize; ++i) {
-        AddConnection(std::make_unique<SqliteConnection>(path, writeLock_));
+        AddConnection(std::make_unique<SqliteConnection>(path, writeLock_, writeBatch_));
     }
     checkpointer_ = std::thread([this, path] { Checkpoints(path); });
 }
@@ -213,18 +254,24 @@ void SqliteDatabase::Checkpoints(const std::string& path) {
         return;
     }
     // The connection learns that the file is in WAL mode only on its first use.
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_handler(db, ShortWaits, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA journal_size_limit=67108864", nullptr,
                  nullptr, nullptr);
     std::unique_lock lock(stopMutex_);
     for (;;) {
         // A passive checkpoint copies what it can without waiting for readers or writers. When
-        // readers keep the log from starting over for too long, a restarting checkpoint waits
-        // for them once, so the log cannot grow without bound.
+        // steady writes keep the log from starting over, a restarting checkpoint waits for the
+        // readers once, so the log cannot grow without bound. It holds off the writers
+        // meanwhile: it takes their lock, so they wait in line for it as for one another.
         int logFrames = 0;
         sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, nullptr);
         if (logFrames > kRestartAtFrames) {
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+            lock.unlock();
+            {
+                std::lock_guard writers(writeLock_);
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+            }
+            lock.lock();
         }
         if (stopSignal_.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping_; })) {
             break;

@@ -2,7 +2,8 @@
 // SQLite behind the pool: one file in WAL mode with synchronous=NORMAL (a commit is durable once
 // the write-ahead log reaches the disk at a checkpoint; a power cut loses at most the last
 // commits, never the file). Readers run side by side; writers take one in-process lock, so
-// they queue on it in turn instead of polling SQLite's busy handler. Checkpoints (the only step
+// they queue on it in turn instead of polling SQLite's busy handler, and the writes that queue
+// meanwhile commit together (WriteBatch). Checkpoints (the only step
 // that waits for the disk) run on a thread of their own, so no commit pays for one.
 
 #include <condition_variable>
@@ -12,6 +13,7 @@
 
 #include "backend/store/fifo_lock.h"
 #include "backend/store/pooled_database.h"
+#include "backend/store/write_batch.h"
 
 namespace chess::backend {
 
@@ -25,6 +27,7 @@ class SqliteDatabase final : public PooledDatabase {
     void Checkpoints(const std::string& path);
 
     FifoLock writeLock_;
+    WriteBatch writeBatch_;
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
     bool stopping_ = false;
