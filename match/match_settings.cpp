@@ -21,7 +21,11 @@ options::OptionTable SettingsTable(MatchSettings& s) {
              "ai-thinking-pause", "1: the AI pauses before its moves like a person", {"0", "1"},
              [&s](size_t i) { s.aiThinkingPause = i == 1; }, s.aiThinkingPause ? "1" : "0"),
          options::Text("backend-url", "URL", "chess-backend", s.backendUrl),
-         options::Text("title-id", "ID", "the game's title id", s.titleId)});
+         options::Text("title-id", "ID", "the game's title id", s.titleId),
+         // Under Agones: the SDK sidecar's local HTTP interface (empty: not under Agones).
+         options::CheckedText(
+             "agones-sdk-url", "URL", "the Agones SDK sidecar (http://...)", s.agonesSdkUrl,
+             [](const std::string& url) { return url.empty() || url.starts_with("http://"); })});
     options::Option key = options::Text(
         "secret-key", "KEY", "developer secret key of the server-side writes", s.secretKey);
     key.secret = true;

@@ -22,6 +22,10 @@ struct MatchSettings {
     std::string backendUrl;
     std::string titleId;
     std::string secretKey;
+    // Under Agones on Kubernetes, the SDK sidecar's local HTTP interface
+    // (http://localhost:9358): the server reports ready, healthy and shutting down there
+    // instead of to an agent. Empty: not under Agones.
+    std::string agonesSdkUrl;
 
     // The defaults above with the shared one-machine backend defaults.
     static MatchSettings Defaults();

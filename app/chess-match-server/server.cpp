@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "data/game_data_loader.h"
+#include "match/agones_sdk_agent.h"
 #include "match/backend_match_store.h"
 #include "match/client_server_manager.h"
 #include "match/http_server_agent.h"
@@ -25,6 +26,9 @@ namespace chess::match_server {
 namespace {
 
 std::atomic<bool> stopRequested = false;
+
+// How long an ending server waits for the Agones sidecar to take its shutdown.
+constexpr double kShutdownSeconds = 5;
 
 void RequestStop(int) {
     stopRequested = true;
@@ -75,12 +79,20 @@ int RunServer(const Options& options) {
     if (!network.StartServer(options.address, options.port))
         return 1;
     log::Debug("listening " + std::to_string(network.ServerPort()));
+    // Under Agones the SDK sidecar hears the server's state; otherwise the allocator's agent.
+    std::unique_ptr<AgonesSdkAgent> agonesAgent;
     std::unique_ptr<HttpServerAgent> agent;
-    if (!options.agentUrl.empty())
+    HostedServerAgent* hostedAgent = nullptr;
+    if (!settings.settings.agonesSdkUrl.empty()) {
+        agonesAgent = std::make_unique<AgonesSdkAgent>(scheduler, settings.settings.agonesSdkUrl);
+        hostedAgent = agonesAgent.get();
+    } else if (!options.agentUrl.empty()) {
         agent = std::make_unique<HttpServerAgent>(scheduler, options.agentUrl, options.serverId,
                                                   network.ServerPort(), &scene.Manager().Figures());
+        hostedAgent = agent.get();
+    }
     ClientServerManager clientServerManager(gameData.gamePlayParameters, network, true,
-                                            agent.get());
+                                            hostedAgent);
     // A hosted server plays by the backend's balance tables: it reports itself ready for
     // players once it has read them.
     std::unique_ptr<ServerBalance> balance;
@@ -93,6 +105,8 @@ int RunServer(const Options& options) {
     }
 
     net::RunMainLoop(scheduler, network, [&] { return !scene.HasQuit() && !stopRequested.load(); });
+    if (agonesAgent)
+        agonesAgent->Shutdown(kShutdownSeconds);
     return 0;
 }
 

@@ -127,11 +127,7 @@ AllocationFailure Allocator::CheckRequest(const std::string& buildId,
 
 AllocationResult Allocator::Allocate(const std::string& sessionId, const std::string& buildId,
                                      const std::vector<std::string>& preferredRegions) {
-    const auto start = std::chrono::steady_clock::now();
-    AllocationResult result = AllocateNow(sessionId, buildId, preferredRegions);
-    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-    figures_.allocationSeconds.Observe(taken.count());
-    return result;
+    return Timed([&] { return AllocateNow(sessionId, buildId, preferredRegions); });
 }
 
 AllocationResult Allocator::AllocateNow(const std::string& sessionId, const std::string& buildId,

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -79,7 +80,42 @@ class ServerAllocator {
     virtual void Release(const std::string& serverId) = 0;
 };
 
-class Allocator : public ServerAllocator {
+// What the backend's routes and housekeeping need of an allocator besides the matcher's share.
+// Two kinds: the Allocator below starts match servers on this host; the AgonesAllocator asks a
+// game-server orchestrator on Kubernetes for one of its fleet. The setting `allocator` chooses.
+class MatchServerAllocator : public ServerAllocator {
+  public:
+    // Starts the allocator's own threads; the agent URL and the environment are those of the
+    // servers it starts itself.
+    virtual void Start(const std::string& agentUrl, std::vector<std::string> environment) = 0;
+    // Whether the build can be served in one of the regions (none named: any region):
+    // UnknownBuild or RegionUnavailable when it cannot, None otherwise.
+    virtual AllocationFailure CheckRequest(
+        const std::string& buildId, const std::vector<std::string>& preferredRegions) const = 0;
+    // The agent endpoint took a ready report: wake whoever waits for that server.
+    virtual void OnReadyReported() {}
+    // A player of the session reached its server (the server asked whether it is a member).
+    virtual void OnPlayerJoined(const std::string&) {}
+    // Drops the stored servers that no longer run; answers how many rows went.
+    virtual int ReconcileStoredServers() = 0;
+
+    const AllocatorFigures& Figures() const { return figures_; }
+
+  protected:
+    // Runs one allocation and counts its time in the figures.
+    template <typename Allocation>
+    AllocationResult Timed(Allocation allocation) {
+        const auto start = std::chrono::steady_clock::now();
+        AllocationResult result = allocation();
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        figures_.allocationSeconds.Observe(taken.count());
+        return result;
+    }
+
+    AllocatorFigures figures_;
+};
+
+class Allocator : public MatchServerAllocator {
   public:
     Allocator(AllocatorSettings settings, MultiplayerStore& store, std::function<int64_t()> now);
     ~Allocator();
@@ -88,12 +124,10 @@ class Allocator : public ServerAllocator {
 
     // Starts the reaper and, with a pool size above 0, the pool keeper. The agent URL must be
     // known by then.
-    void Start(const std::string& agentUrl, std::vector<std::string> environment);
+    void Start(const std::string& agentUrl, std::vector<std::string> environment) override;
 
-    // Whether this host can serve the build in one of the regions (none named: any region):
-    // UnknownBuild or RegionUnavailable when it cannot, None otherwise.
     AllocationFailure CheckRequest(const std::string& buildId,
-                                   const std::vector<std::string>& preferredRegions) const;
+                                   const std::vector<std::string>& preferredRegions) const override;
 
     // Blocks until the session has a ready server or the allocation failed.
     AllocationResult Allocate(const std::string& sessionId, const std::string& buildId,
@@ -103,24 +137,20 @@ class Allocator : public ServerAllocator {
     // joined); nothing when it is not ours.
     void Release(const std::string& serverId) override;
 
-    // The agent endpoint took a ready report: wake whoever waits for that server.
-    void OnReadyReported();
-
-    // A player of the session reached its server (the server asked whether it is a member).
-    void OnPlayerJoined(const std::string& sessionId);
+    void OnReadyReported() override;
+    void OnPlayerJoined(const std::string& sessionId) override;
 
     // Reconciles the stored servers of this host that this allocator did not start, as a backend
     // that died leaves them: a row whose process is gone is forgotten, which frees its port; a
     // server without a session whose backend is gone (nobody can hand it out) is
     // stopped and forgotten. Servers in a match play on. Answers how many rows went.
-    int ReconcileStoredServers();
+    int ReconcileStoredServers() override;
 
     // Processes this allocator has running (starting, pooled or serving).
     size_t RunningCount();
     size_t StandbyCount();
 
     const AllocatorSettings& GetSettings() const { return settings_; }
-    const AllocatorFigures& Figures() const { return figures_; }
 
   private:
     struct Child {
@@ -155,7 +185,6 @@ class Allocator : public ServerAllocator {
     bool stopping_ = false;
     std::thread reaper_;
     std::thread pool_;
-    AllocatorFigures figures_;
 };
 
 }  // namespace chess::backend

@@ -16,7 +16,7 @@ constexpr int64_t kTimerSlackSeconds = 5;
 
 }  // namespace
 
-Housekeeping::Housekeeping(ApiContext& ctx, Allocator& allocator)
+Housekeeping::Housekeeping(ApiContext& ctx, MatchServerAllocator& allocator)
     : ctx_(ctx), allocator_(allocator) {}
 
 Housekeeping::~Housekeeping() {

@@ -17,7 +17,7 @@ namespace chess::backend {
 
 class Housekeeping {
   public:
-    Housekeeping(ApiContext& ctx, Allocator& allocator);
+    Housekeeping(ApiContext& ctx, MatchServerAllocator& allocator);
     ~Housekeeping();
     Housekeeping(const Housekeeping&) = delete;
     Housekeeping& operator=(const Housekeeping&) = delete;
@@ -41,7 +41,7 @@ class Housekeeping {
     void Reconcile();
 
     ApiContext& ctx_;
-    Allocator& allocator_;
+    MatchServerAllocator& allocator_;
     std::mutex mutex_;
     std::condition_variable stop_;
     std::condition_variable turned_;

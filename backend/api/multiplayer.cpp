@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "backend/allocator/agones_allocator.h"
 #include "backend/api/balance_tables.h"
 
 namespace chess::backend {
@@ -38,6 +39,33 @@ AllocatorSettings ToAllocatorSettings(const Settings& s) {
     return out;
 }
 
+AgonesSettings ToAgonesSettings(const Settings& s) {
+    AgonesSettings out;
+    if (!s.agonesAllocatorUrl.starts_with("https://") &&
+        !s.agonesAllocatorUrl.starts_with("http://"))
+        throw std::runtime_error("agones-allocator-url: expected https://HOST:PORT");
+    if (!ParseBuilds(s.agonesFleets, out.fleets) || out.fleets.empty())
+        throw std::runtime_error("agones-fleets: expected BUILD=FLEET,...");
+    out.allocatorUrl = s.agonesAllocatorUrl;
+    out.gameServerNamespace = s.agonesNamespace;
+    out.portName = s.agonesPortName;
+    out.region = s.matchServerRegion;
+    out.clientCert = s.agonesClientCert;
+    out.clientKey = s.agonesClientKey;
+    out.caCert = s.agonesCaCert;
+    out.timeoutSeconds = s.matchServerReadySeconds;
+    return out;
+}
+
+std::unique_ptr<MatchServerAllocator> MakeAllocator(ApiContext& ctx) {
+    const Settings& s = ctx.settings;
+    if (s.allocator == "local")
+        return std::make_unique<Allocator>(ToAllocatorSettings(s), ctx.store, ctx.now);
+    if (s.allocator == "agones")
+        return std::make_unique<AgonesAllocator>(ToAgonesSettings(s), ctx.store, ctx.now);
+    throw std::runtime_error("allocator: expected local or agones");
+}
+
 MatcherSettings ToMatcherSettings(const Settings& s) {
     MatcherSettings out;
     out.queueName = s.matchmakingQueue;
@@ -61,8 +89,7 @@ std::string LocalUrl(const Settings& s, int boundPort) {
 
 Multiplayer::Multiplayer(ApiContext& context)
     : ctx(context),
-      allocator(std::make_unique<Allocator>(ToAllocatorSettings(context.settings), context.store,
-                                            context.now)),
+      allocator(MakeAllocator(context)),
       matcher(std::make_unique<Matcher>(ToMatcherSettings(context.settings), context.store,
                                         *allocator, context.now)),
       housekeeping(std::make_unique<Housekeeping>(context, *allocator)) {

@@ -28,7 +28,7 @@ struct Multiplayer {
     void Start(int boundPort);
 
     ApiContext& ctx;
-    std::unique_ptr<Allocator> allocator;
+    std::unique_ptr<MatchServerAllocator> allocator;
     std::unique_ptr<Matcher> matcher;
     std::unique_ptr<Housekeeping> housekeeping;
 };

@@ -61,6 +61,16 @@ struct Settings {
     int matchServerUnjoinedSeconds = 180;
     int housekeepingMinutes = 10;
     int housekeepingKeepDays = 7;
+    // Where match servers come from: "local" (processes this backend starts) or "agones" (a
+    // fleet on Kubernetes, through its allocation service).
+    std::string allocator = "local";
+    std::string agonesAllocatorUrl;  // https://HOST:PORT of the allocation service
+    std::string agonesNamespace = "default";
+    std::string agonesFleets = "default=chess-match-server";  // BUILD=FLEET,...
+    std::string agonesPortName = "game";
+    std::string agonesClientCert;  // files of the allocation service's mutual TLS
+    std::string agonesClientKey;
+    std::string agonesCaCert;
     std::string agentUrl;     // where servers report ready; empty: http:// and the bound listen
     std::string balanceDir;   // default: DATA_DIR/balance
     std::string adminKey;     // uploads of balance tables; empty: uploads are off

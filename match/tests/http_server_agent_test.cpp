@@ -1,88 +1,16 @@
 #include "match/http_server_agent.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
+#include "match/tests/http_double.h"
 #include "platform/log/log.h"
 #include "platform/schedule/clock.h"
 
 namespace chess {
 namespace {
-
-// A stand-in for the allocator's agent: an HTTP endpoint on loopback that records each
-// request's first line and body and answers every request with `status`.
-class AgentDouble {
-  public:
-    explicit AgentDouble(int status) : status_(status) {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 4);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~AgentDouble() {
-        shutdown(listener_, SHUT_RDWR);
-        close(listener_);
-        thread_.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/agent/"; }
-    std::vector<std::string> Requests() {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-
-  private:
-    void Serve() {
-        for (;;) {
-            const int client = accept(listener_, nullptr, nullptr);
-            if (client < 0)
-                return;
-            std::string data;
-            char buffer[4096];
-            size_t headerEnd = std::string::npos;
-            size_t needed = 0;
-            while (headerEnd == std::string::npos || data.size() < headerEnd + 4 + needed) {
-                const ssize_t got = recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                data.append(buffer, static_cast<size_t>(got));
-                headerEnd = data.find("\r\n\r\n");
-                const size_t at = data.find("Content-Length: ");
-                if (at != std::string::npos)
-                    needed = std::stoul(data.substr(at + 16));
-            }
-            if (headerEnd != std::string::npos) {
-                std::lock_guard lock(mutex_);
-                requests_.push_back(data.substr(0, data.find("\r\n")) + " " +
-                                    data.substr(headerEnd + 4));
-            }
-            const std::string answer = "HTTP/1.1 " + std::to_string(status_) +
-                                       " X\r\nContent-Length: 4\r\nConnection: close\r\n\r\nnope";
-            send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
-            close(client);
-        }
-    }
-
-    int status_;
-    int listener_ = -1;
-    uint16_t port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<std::string> requests_;
-};
 
 bool RunUntil(Scheduler& scheduler, const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -96,7 +24,7 @@ bool RunUntil(Scheduler& scheduler, const std::function<bool()>& done) {
 }
 
 TEST(HttpServerAgent, ReportsStartingThenReadyWithItsPort) {
-    AgentDouble double_(200);
+    HttpDouble double_(200);
     RealClock clock;
     Scheduler scheduler(clock);
     log::LogCapture logs;
@@ -113,7 +41,7 @@ TEST(HttpServerAgent, ReportsStartingThenReadyWithItsPort) {
 }
 
 TEST(HttpServerAgent, AFailedReportIsLoggedAsAnError) {
-    AgentDouble double_(503);
+    HttpDouble double_(503);
     RealClock clock;
     Scheduler scheduler(clock);
     log::LogCapture logs;
@@ -150,7 +78,7 @@ struct FigureRig {
         return {all.begin() + static_cast<long>(before), all.end()};
     }
 
-    AgentDouble double_;
+    HttpDouble double_;
     ManualClock clock;
     Scheduler scheduler{clock};
     log::LogCapture logs;

@@ -34,13 +34,15 @@ TEST(MatchSettings, TheEnvironmentOverridesTheFile) {
         LoadMatchSettings(path, {{"CHESS_MATCH_RESERVE_TIME", "5"},
                                  {"CHESS_MATCH_SECRET_KEY", "ENVKEY"},
                                  {"CHESS_MATCH_ANNOUNCE_SECONDS", "2"},
-                                 {"CHESS_MATCH_AI_THINKING_PAUSE", "0"}});
+                                 {"CHESS_MATCH_AI_THINKING_PAUSE", "0"},
+                                 {"CHESS_MATCH_AGONES_SDK_URL", "http://localhost:9358"}});
     EXPECT_TRUE(load.error.empty()) << load.error;
     EXPECT_EQ(load.settings.mainTime, 3);
     EXPECT_EQ(load.settings.reserveTime, 5);
     EXPECT_EQ(load.settings.secretKey, "ENVKEY");
     EXPECT_EQ(load.settings.announceSeconds, 2);
     EXPECT_FALSE(load.settings.aiThinkingPause);
+    EXPECT_EQ(load.settings.agonesSdkUrl, "http://localhost:9358");
 }
 
 TEST(MatchSettings, BadValuesAreNamedButSecretsAreNotEchoed) {
@@ -48,10 +50,12 @@ TEST(MatchSettings, BadValuesAreNamedButSecretsAreNotEchoed) {
         std::string text;
         std::string error;
     };
-    for (const Case& c : {Case{"main-time = 0\n", ":1: bad value for main-time"},
-                          Case{"announce-seconds = -1\n", ":1: bad value for announce-seconds"},
-                          Case{"x\n", ":1: expected name = value"},
-                          Case{"\nsecret = ABC\n", ":2: unknown setting secret"}}) {
+    for (const Case& c :
+         {Case{"main-time = 0\n", ":1: bad value for main-time"},
+          Case{"announce-seconds = -1\n", ":1: bad value for announce-seconds"},
+          Case{"x\n", ":1: expected name = value"},
+          Case{"agones-sdk-url = file:///sdk\n", ":1: bad value for agones-sdk-url"},
+          Case{"\nsecret = ABC\n", ":2: unknown setting secret"}}) {
         const std::string path = WriteFile("match-settings-bad.conf", c.text);
         EXPECT_EQ(LoadMatchSettings(path, {}).error, path + c.error);
     }
