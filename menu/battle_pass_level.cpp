@@ -66,7 +66,6 @@ BattlePassGainScript::BattlePassGainScript(ui::Node& parent, GetGain getGain)
 
     gottenPiece = &block_->AddChild("GottenPiece");
     gottenPiece->Place({0, 0.5f}, {kInset, 0}, {kPieceSize, kPieceSize});
-    gottenPiece->hitTarget = false;
     const BoardScreenStyle style;
     gottenPiece->SetImage("", style.whitePieceBackgroundColor);
     gottenPiece->hitTarget = false;
@@ -91,9 +90,7 @@ void BattlePassGainScript::GetThisGain() {
 }
 
 BattlePassLevel::BattlePassLevel(ui::Node& blocks, const BattlePassGainScript::GetGain& getGain)
-    : freeGain(AddRow(blocks), getGain),
-      payGain(blocks.Child(blocks.ChildCount() - 1), getGain),
-      row_(&blocks.Child(blocks.ChildCount() - 1)) {
+    : row_(&AddRow(blocks)), freeGain(*row_, getGain), payGain(*row_, getGain) {
     markText = &ui::AddLabel(*row_, "Mark", "Menu_LevelMark",
                              {kRowWidth - 2 * kGainWidth, kGainHeight}, 24);
     markText->layoutElement.preferredWidth = kRowWidth - 2 * kGainWidth;

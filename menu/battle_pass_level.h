@@ -43,6 +43,8 @@ class BattlePassGainScript {
 };
 
 class BattlePassLevel {
+    ui::Node* row_;  // made first: the gains are built in it
+
   public:
     // A row from the level template, last in `blocks`.
     BattlePassLevel(ui::Node& blocks, const BattlePassGainScript::GetGain& getGain);
@@ -51,9 +53,6 @@ class BattlePassLevel {
     BattlePassGainScript freeGain;
     BattlePassGainScript payGain;
     ui::Node* markText;
-
-  private:
-    ui::Node* row_;
 };
 
 }  // namespace chess

@@ -4,11 +4,12 @@
 # lands on the first tutorial board; it wins it by taps and quits during the second, and the
 # next start comes back to the second board. With the boards passed (the account's stored
 # stage set to the menu guide, as winning the fourth board stores it), the guide runs through
-# all of its steps to the menu, and the next start lands in the menu, from which a match
+# all of its steps to the menu (its gain of the rewards track gives the Crossbow), a second gain
+# of the track is taken, and the next start lands in the menu, from which a match
 # against the AI is played (resigned) and left back to the menu. Then the account gets an
 # e-mail login, signs out, and the start after that shows the registration form, from which it
-# signs in again. Screenshots of the forms, the tabs, the profile with its friends and options
-# and a guide step with its cut-out are kept in OUT.
+# signs in again. Screenshots of the forms, the tabs, the profile with its friends and options,
+# a guide step with its cut-out, the new-piece reveal and the rewards track are kept in OUT.
 #
 #   first_run_window_test.sh CHESS_APP CHESS_BACKEND OUT
 set -euo pipefail
