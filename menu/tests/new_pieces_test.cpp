@@ -285,8 +285,10 @@ TEST_F(NewPiecesTest, TheGuidesFirstGainGivesTheCrossbowWhateverTheWeights) {
     Advance(1);
     CloseReveal();
     EXPECT_EQ(data_.mainData.tutorialStage, TutorialStage::FuturePieces);
+    EXPECT_EQ(nodes_.I_NewPieces->color, menu_style::goodColor);  // the second gain waits
     // Past the guide's step the weights decide again.
     Tap(&Block(GainID::PayPiece0)->Child(0));
+    EXPECT_EQ(nodes_.I_NewPieces->color, menu_style::mainIconColor);  // nothing more to take
     const PieceType second =
         *data_.battlePassGainsIsGotten.battlePassGainsIsGotten.get(GainID::PayPiece0);
     EXPECT_EQ(data_.allPieceTypeParameters.piecesParameters.get(second)->rarenessType,

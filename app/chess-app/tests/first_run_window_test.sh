@@ -139,8 +139,10 @@ reveal=Menu/Panels/NewPieceArea/Block
 run_app guide
 logged guide "startMenu.Invoke()"
 logged guide "Tutorial passed"
-stored=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData' | jq .tutorialStage)
-[ "$stored" = 23 ] || fail "the passed guide was not stored: $stored"
+stored=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData')
+[ "$(jq .tutorialStage <<<"$stored")" = 23 ] || fail "the passed guide was not stored: $stored"
+# The track belongs to the after table's season.
+[ "$(jq -r .battlePassDateUpdate <<<"$stored")" = 2026-1 ] || fail "the track's date: $stored"
 # The guide's gain gave the Crossbow (kind 22), the second gain another piece; both are owned.
 saved=$(get "/v1/players/$account/data?keys=BattlePassGainsIsGotten,PiecesInStock") ||
   fail "the rewards track could not be read"
