@@ -142,13 +142,6 @@ class NewPiecesTest : public ::testing::Test {
         Advance(1);
     }
 
-    // The stored records once the auto-save has sent what was marked.
-    SavedRecords Stored() {
-        const size_t saves = log_.Count("Data Saved ");
-        Advance(BackendLoader::kAutoSaveSeconds);
-        EXPECT_TRUE(Run([&] { return log_.Count("Data Saved ") > saves; }));
-        return StoredNow();
-    }
     // The stored records as they are.
     SavedRecords StoredNow() {
         const auto texts = test::StoredUserTexts(scheduler_, server_, client_.AccountId());
@@ -157,9 +150,28 @@ class NewPiecesTest : public ::testing::Test {
         EXPECT_TRUE(records) << failure;
         return records ? *records : SavedRecords{};
     }
+    // The stored records once they satisfy `done` (an earlier save may still be on its way).
+    SavedRecords StoredWhen(const std::function<bool(const SavedRecords&)>& done) {
+        SavedRecords stored;
+        EXPECT_TRUE(Run([&] {
+            stored = StoredNow();
+            return done(stored);
+        }));
+        return stored;
+    }
+    static bool SameRecords(const SavedRecords& a, const SavedRecords& b) {
+        return a.piecesInStock == b.piecesInStock &&
+               a.battlePassGainsIsGotten == b.battlePassGainsIsGotten &&
+               a.progressData == b.progressData && a.mainData == b.mainData &&
+               a.piecesInSquad == b.piecesInSquad;
+    }
+    // The auto-save sends what was marked: the store comes to hold the live records.
     void ExpectStoredAsLive() {
-        const SavedRecords stored = Stored();
+        Advance(BackendLoader::kAutoSaveSeconds);
+        EXPECT_FALSE(cloud_->IsNeedToSave());
         const SavedRecords live = LiveRecords(data_);
+        const SavedRecords stored =
+            StoredWhen([&](const SavedRecords& r) { return SameRecords(r, live); });
         EXPECT_EQ(stored.piecesInStock, live.piecesInStock);
         EXPECT_EQ(stored.battlePassGainsIsGotten, live.battlePassGainsIsGotten);
         EXPECT_EQ(stored.progressData, live.progressData);
@@ -293,7 +305,8 @@ TEST_F(NewPiecesTest, TheGuidesFirstGainGivesTheCrossbowWhateverTheWeights) {
         *data_.battlePassGainsIsGotten.battlePassGainsIsGotten.get(GainID::PayPiece0);
     EXPECT_EQ(data_.allPieceTypeParameters.piecesParameters.get(second)->rarenessType,
               RarenessType::Epic);
-    const SavedRecords stored = Stored();
+    ExpectStoredAsLive();
+    const SavedRecords stored = StoredNow();
     EXPECT_EQ(*stored.battlePassGainsIsGotten.battlePassGainsIsGotten.get(GainID::FreePiece0),
               PieceType::Crossbow);
     EXPECT_EQ(*stored.battlePassGainsIsGotten.battlePassGainsIsGotten.get(GainID::PayPiece0),
@@ -430,7 +443,11 @@ TEST_F(NewPiecesTest, ARevealChainOfThreeSavesBeforeEachFurtherDraw) {
         if (close < 3) {
             // Saved at once, before the next draw: the store holds the pieces revealed so far.
             ASSERT_TRUE(Run([&] { return log_.Count("Data Saved ") > saves; })) << close;
-            EXPECT_EQ(StoredNow().piecesInStock, revealed) << close;
+            EXPECT_EQ(StoredWhen([&](const SavedRecords& r) {
+                          return r.piecesInStock == revealed;
+                      }).piecesInStock,
+                      revealed)
+                << close;
             EXPECT_EQ(TotalOwned(), owned + close);
             Advance(NewPiecesManager::kNextPieceDelay);
             EXPECT_TRUE(Shown(revealNodes_.newPieceArea)) << close;
