@@ -27,6 +27,7 @@
 #include "match/game_manager_host.h"
 #include "match/match_backend.h"
 #include "match/match_figures.h"
+#include "platform/net/line_summary.h"
 #include "platform/random/random.h"
 #include "platform/rating/glicko2.h"
 #include "platform/schedule/scheduler.h"
@@ -206,6 +207,9 @@ class GameManager {
     MatchBackend* backend_;
     std::function<int64_t()> wallClockMicros_;
 
+    // A client that floods false calls makes the same refusal line over and over: repeats are
+    // counted and summed up instead of written one by one.
+    mutable net::LineSummary refusals_{scheduler_};
     Board board_;
     bool isBoardStarted_ = false;
     GameColor boardLostColor_ = GameColor::Neither;  // a side whose King fell on our board

@@ -38,8 +38,8 @@ MatchPlayer* GameManager::FindSender(net::ConnectionId sender) const {
 void GameManager::Refuse(std::string_view call, net::ConnectionId sender,
                          std::string_view reason) const {
     ++figures_.refusedCalls;
-    log::Debug("Refused GameManager." + std::string(call) + " from connection " +
-               std::to_string(sender) + ": " + std::string(reason));
+    refusals_.Write("Refused GameManager." + std::string(call) + " from connection " +
+                    std::to_string(sender) + ": " + std::string(reason));
 }
 
 int GameManager::PiecesOnBoard() const {

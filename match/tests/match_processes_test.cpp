@@ -211,10 +211,15 @@ TEST(MatchProcesses, ABotThatSendsGarbageOrFloodsIsRefusedAndTheGameGoesOn) {
         EXPECT_EQ(linesA.back(), linesB.back());
         EXPECT_GT(Moves(linesB).size(), 2u);
         EXPECT_EQ(Moves(linesA), Moves(linesB));
+        // The first refusals are written, their many repeats summed up in a line.
         size_t refused = 0;
-        for (const std::string& line : server.Stop())
+        bool summed = false;
+        for (const std::string& line : server.Stop()) {
             refused += line.starts_with(c.refusal) && line.ends_with(c.reason);
+            summed |= line.starts_with("Repeated ") && line.find(": " + c.refusal) != line.npos;
+        }
         EXPECT_GT(refused, 0u);
+        EXPECT_TRUE(summed);
     }
 }
 
