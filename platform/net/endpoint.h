@@ -67,6 +67,16 @@ class Endpoint final : public EndpointBase {
         return object_.Sink().SendCall(object_, CallT::kDirection, name, std::move(message));
     }
 
+    // An observer call to one client only; false as for Send, or when that client is not
+    // connected here.
+    template <typename CallT, typename... A>
+    bool SendTo(ConnectionId connection, A&&... args) {
+        static_assert(CallT::kDirection == Direction::Observer, "only the server sends to one");
+        std::vector<uint8_t> message = EncodeCall<C, CallT>(object_.Id(), std::forward<A>(args)...);
+        const std::string name = std::string(C::kName) + "." + std::string(CallT::kName);
+        return object_.Sink().SendCallTo(object_, connection, name, std::move(message));
+    }
+
     NetObject& Object() const { return object_; }
 
     uint8_t ComponentId() const override { return C::kId; }

@@ -48,6 +48,9 @@ class CallSink {
     // `message` is the whole encoded call; `name` is "Component.Call" for log lines.
     virtual bool SendCall(NetObject& object, Direction direction, std::string_view name,
                           std::vector<uint8_t> message) = 0;
+    // An observer call for one client only (what only that client may learn).
+    virtual bool SendCallTo(NetObject& object, ConnectionId connection, std::string_view name,
+                            std::vector<uint8_t> message) = 0;
 };
 
 // A game component that lives on a networked object and follows its life in each role.
@@ -79,6 +82,9 @@ class NetObject {
     std::optional<ConnectionId> Owner() const { return owner_; }
     bool IsRunningOnServer() const { return runningOnServer_; }
     bool IsRunningOnClient() const { return runningOnClient_; }
+    // On the server, while the object stops: its client's connection was lost (it stopped
+    // answering) rather than closed by the client or by this server.
+    bool IsConnectionLost() const { return connectionLost_; }
 
     // Adds the endpoint of component C (once per component).
     template <typename C>
@@ -113,6 +119,7 @@ class NetObject {
     std::optional<ConnectionId> owner_;
     bool runningOnServer_ = false;
     bool runningOnClient_ = false;
+    bool connectionLost_ = false;
     std::vector<std::unique_ptr<EndpointBase>> endpoints_;
     std::vector<std::unique_ptr<NetBehaviour>> behaviours_;
 };

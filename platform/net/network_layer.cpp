@@ -19,6 +19,9 @@ namespace {
 constexpr double kMaxWaitSeconds = 0.05;
 // Events handled per host and per Service, so one flooding peer cannot hold the main thread.
 constexpr int kMaxEventsPerService = 256;
+// The data of the disconnection a client sends when it leaves on purpose; a connection that
+// timed out arrives with 0.
+constexpr enet_uint32 kLeaveData = 1;
 
 bool InitializeEnet() {
     static std::once_flag once;
@@ -178,7 +181,7 @@ void NetworkLayer::StopClient() {
     if (!clientHost_)
         return;
     if (serverPeer_)
-        enet_peer_disconnect_now(serverPeer_, 0);
+        enet_peer_disconnect_now(serverPeer_, kLeaveData);
     ClientGone();
 }
 
@@ -298,7 +301,7 @@ void NetworkLayer::ServiceServerHost() {
                 const auto id =
                     static_cast<ConnectionId>(reinterpret_cast<uintptr_t>(event.peer->data));
                 peers_.erase(id);
-                ConnectionGone(id);
+                ConnectionGone(id, event.data != kLeaveData);
                 break;
             }
             case ENET_EVENT_TYPE_NONE:
@@ -487,17 +490,20 @@ void NetworkLayer::SpawnPlayerFor(ConnectionId connection) {
             SendTo(other, EncodeSpawn({id, false}));
 }
 
-void NetworkLayer::ConnectionGone(ConnectionId connection) {
+void NetworkLayer::ConnectionGone(ConnectionId connection, bool lost) {
     auto it = std::find(connections_.begin(), connections_.end(), connection);
     if (it == connections_.end())
         return;
     connections_.erase(it);
+    if (lost)
+        log::Debug("Connection " + std::to_string(connection) + " lost");
     std::vector<std::shared_ptr<NetObject>> owned;
     for (const auto& [id, object] : objects_)
         if (object->IsSpawned() && object->runningOnServer_ && object->owner_ == connection)
             owned.push_back(object);
     for (const auto& object : owned) {
         object->runningOnServer_ = false;
+        object->connectionLost_ = lost;
         for (const auto& b : object->behaviours_)
             b->OnStopServer();
         for (ConnectionId other : connections_)
@@ -578,6 +584,30 @@ bool NetworkLayer::SendCall(NetObject& object, Direction direction, std::string_
     }
     if (localClient_)
         QueueLocal(Origin{true, kServerConnection}, std::move(message));
+    return true;
+}
+
+bool NetworkLayer::SendCallTo(NetObject& object, ConnectionId connection, std::string_view name,
+                              std::vector<uint8_t> message) {
+    const std::string call(name);
+    if (message.empty() || message.size() > kMaxMessageBytes) {
+        log::Debug("Call " + call + " not sent: an argument is past its limit");
+        return false;
+    }
+    if (!IsServer()) {
+        log::Debug("Observer call " + call + " refused: no server is running");
+        return false;
+    }
+    if (object.IsSpawned() && !object.runningOnServer_) {
+        log::Debug("Observer call " + call + " refused: the object has stopped");
+        return false;
+    }
+    if (std::find(connections_.begin(), connections_.end(), connection) == connections_.end()) {
+        log::Debug("Observer call " + call + " not sent: connection " + std::to_string(connection) +
+                   " is not connected");
+        return false;
+    }
+    SendTo(connection, message);
     return true;
 }
 

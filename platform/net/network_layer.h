@@ -86,6 +86,8 @@ class NetworkLayer final : public CallSink {
     // Connects to address:port. In a process whose server part runs, the client starts inside
     // it instead (the address is the server's own).
     bool StartClient(std::string_view address, uint16_t port);
+    // Closes the client's connection as a deliberate leave, which the server tells apart
+    // from a connection that was lost.
     void StopClient();
     // Client part: bytes to the server as they stand, not a message of ours: for a client that
     // tests the server's decoder with garbage. Nothing without a connection.
@@ -136,6 +138,8 @@ class NetworkLayer final : public CallSink {
 
     bool SendCall(NetObject& object, Direction direction, std::string_view name,
                   std::vector<uint8_t> message) override;
+    bool SendCallTo(NetObject& object, ConnectionId connection, std::string_view name,
+                    std::vector<uint8_t> message) override;
 
   private:
     // Takes up to kMaxEventsPerService events of a host (which an event may close: the loop
@@ -151,7 +155,8 @@ class NetworkLayer final : public CallSink {
     void HandleSpawn(const SpawnMessage& m);
     void HandleDespawn(const DespawnMessage& m);
     void SpawnPlayerFor(ConnectionId connection);
-    void ConnectionGone(ConnectionId connection);
+    // `lost`: the client stopped answering (it did not close the connection itself).
+    void ConnectionGone(ConnectionId connection, bool lost = false);
     void ClientGone();
     void StopObjectsOnClient();
     void SendTo(ConnectionId connection, const std::vector<uint8_t>& message);
