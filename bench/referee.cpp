@@ -48,6 +48,10 @@ class QuietHost final : public GameManagerHost {
     void MakeDefaultDrawStatusObserver() override {}
     void GameEnd(GameColor, GameEndReason, const GameEndPlayerInfo&,
                  const GameEndPlayerInfo&) override {}
+    void SeatObserver(const MatchPlayer&, const std::string&, int) override {}
+    void ResumeMatch(const MatchPlayer&, const MatchResume&) override {}
+    void PlayerAwayObserver(GameColor, int) override {}
+    void PlayerBackObserver(GameColor) override {}
     void StartBoardGeneratingServerCall() override {}
     void Quit() override {}
 

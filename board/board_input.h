@@ -49,6 +49,8 @@ class BoardInput {
     }
     const std::vector<Place*>& lastTurnPlaces() const { return lastTurnPlaces_; }
     bool isMoveDone() const { return isMoveDone_; }
+    // The board was built again from the server's moves: no own move waits for its echo.
+    void ForgetMoveDone() { isMoveDone_ = false; }
     bool isLegalMovesShowing() const { return isLegalMovesShowing_; }
     // The player's option: show markers on the chosen piece's legal places.
     void SetShowPossibleMoves(bool isShowPossibleMoves) {

@@ -6,9 +6,12 @@ namespace chess {
 
 std::optional<std::string> MatchClosedReason(bool isGameEnded,
                                              const std::vector<MatchPlayer*>& counted,
-                                             const MatchPlayer* candidate) {
+                                             const MatchPlayer* candidate, bool areSeatsKept) {
     if (isGameEnded)
         return "the match has ended";
+    // A connection may be a player of the match coming back to its seat.
+    if (areSeatsKept && !candidate)
+        return std::nullopt;
     if (counted.size() >= 2)
         return "the match has its players";
     if (counted.size() == 1 &&
@@ -18,6 +21,8 @@ std::optional<std::string> MatchClosedReason(bool isGameEnded,
         for (const MatchPlayer* player : counted)
             if (player->gameEndPlayerInfo.backendID == candidate->gameEndPlayerInfo.backendID)
                 return "the account plays in this match already";
+    if (areSeatsKept)
+        return "the match has its players";
     return std::nullopt;
 }
 
@@ -53,15 +58,21 @@ void ConnectionGate::OnAccepted(net::ConnectionId connection) {
 }
 
 bool ConnectionGate::OnAnnounced(net::ConnectionId connection) {
-    if (auto it = silent_.find(connection); it != silent_.end()) {
-        it->second.Stop();
-        silent_.erase(it);
-    }
-    if (const auto reason = closedReason_(nullptr)) {
+    OnReclaiming(connection);
+    // Judged as a player about to count whose account is not known yet.
+    static const MatchPlayer kAnnounced;
+    if (const auto reason = closedReason_(&kAnnounced)) {
         Drop(connection, *reason);
         return false;
     }
     return true;
+}
+
+void ConnectionGate::OnReclaiming(net::ConnectionId connection) {
+    if (auto it = silent_.find(connection); it != silent_.end()) {
+        it->second.Stop();
+        silent_.erase(it);
+    }
 }
 
 void ConnectionGate::OnRefused(net::ConnectionId connection, const std::string& reason) {

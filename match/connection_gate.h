@@ -43,6 +43,9 @@ class ConnectionGate {
     // The player object of `connection` announced its player: false (and the connection goes)
     // when the match takes no new player.
     bool OnAnnounced(net::ConnectionId connection);
+    // The player object of `connection` asks for a seat of the match back: it is no longer
+    // silent (whether the seat is its own is the referee's question).
+    void OnReclaiming(net::ConnectionId connection);
     // The player of `connection` was refused: the connection goes.
     void OnRefused(net::ConnectionId connection, const std::string& reason);
     // `player` is about to count for the match: false (and its connection goes) when the match
@@ -68,9 +71,12 @@ class ConnectionGate {
 
 // The match server's rule: a match takes no new player once it has ended, or once it has its
 // players (two people, or the one player of a match against the AI or of a tutorial board),
-// and no second player of one account.
+// and no second player of one account. Where the sides have seats kept for them
+// (`areSeatsKept`), new connections are let in while the match lasts, since a player of it may
+// come back on one, but no new player counts.
 std::optional<std::string> MatchClosedReason(bool isGameEnded,
                                              const std::vector<MatchPlayer*>& counted,
-                                             const MatchPlayer* candidate);
+                                             const MatchPlayer* candidate,
+                                             bool areSeatsKept = false);
 
 }  // namespace chess

@@ -80,6 +80,9 @@ void GameManager::OnNewPlayerConnected() {
                                                TutorialStage::TutorialPassed, false);
         whiteGameEndPlayerInfo_ = white.gameEndPlayerInfo;
         blackGameEndPlayerInfo_ = black.gameEndPlayerInfo;
+        if (first.tutorialStage == TutorialStage::TutorialPassed)
+            for (MatchPlayer* player : {&white, &black})
+                IssueSeat(*player);
     }
 
     if (first.tutorialStage != TutorialStage::TutorialPassed) {
@@ -112,6 +115,8 @@ void GameManager::OnNewPlayerConnected() {
         host_.InitializeInitInfoOnObserver(first, first.gameColor, first.playerName,
                                            first.gameEndPlayerInfo.rate,
                                            TutorialStage::TutorialPassed, true);
+        if (serverAI_)
+            IssueSeat(first);
     }
 }
 
@@ -180,6 +185,7 @@ void GameManager::StartBoard(const std::vector<PieceType>& white,
     // Our own copy first, so that the first move of the AI already finds it.
     boardLostColor_ = GameColor::Neither;
     drawOffers_.clear();
+    moves_.clear();
     if (board_.BothPlayersConnected(white, black, rows, columns, GameColor::White)) {
         isBoardStarted_ = true;
         board_.SetTurnColor(turnColor_);
@@ -226,6 +232,7 @@ void GameManager::RelayMove(const BoardMove& move) {
     turnColor_ = turnColor_ == GameColor::White ? GameColor::Black : GameColor::White;
     board_.SetTurnColor(turnColor_);
     // 2. Every client plays the move (or, the mover, acknowledges it).
+    moves_.push_back(move);
     host_.MakeObserverMove(turnColor_, move);
     ++figures_.movesRelayed;
     // 3. Refill: both main clocks restart, every reserve holds at least 2 seconds.

@@ -62,8 +62,35 @@ class GameManager {
     // ---- Events of the player objects on the server
     // A player object has received its client's data (Player.OnNewPlayerConnected).
     void OnNewPlayerConnected();
-    // A player object stopped on the server: its client left.
-    void OnPlayerStopped(const MatchPlayer& player);
+    // A player object stopped on the server: its client left, or (`connectionLost`) its
+    // connection was lost, for which the seat may be kept (below).
+    void OnPlayerStopped(const MatchPlayer& player, bool connectionLost = false);
+
+    // ---- Seats kept for players whose connection is lost (game_manager_seats.cpp). With a
+    // grace time above 0, each side of a match between people or against this server's AI gets
+    // a seat once its colour is fixed, and its client a secret key for it. A player whose
+    // connection is lost during the game keeps the seat for the grace time, while its clock runs
+    // as usual and every client hears each second how long is left; a new connection that
+    // shows the key takes the seat back (a connection that still holds it goes) and receives
+    // the whole match. When the time is up the side loses by Disconnect. 0, the default, ends
+    // the game at once, as inside the app.
+    void SetReconnectSeconds(int seconds) { reconnectSeconds_ = seconds; }
+    int reconnectSeconds() const { return reconnectSeconds_; }
+    // The sides have their seats: the match takes no new player, but its own may come back.
+    bool AreSeatsKept() const { return !seats_.empty(); }
+    // The side whose seat waits for its player, or none.
+    bool IsAway(GameColor color) const;
+    struct SeatReclaim {
+        MatchPlayer player;                         // the seat's player, on the new connection
+        std::optional<net::ConnectionId> replaced;  // a connection that still held the seat
+    };
+    // The seat `seatKey` opens, for `connection`; nothing (and a log line) when none does.
+    std::optional<SeatReclaim> ReclaimSeat(net::ConnectionId connection,
+                                           const std::string& seatKey);
+    // The player of a reclaimed seat counts again: it gets a new key and the whole match.
+    void OnSeatReclaimed(const MatchPlayer& player);
+    // The whole match as a returning client needs it.
+    MatchResume Resume() const;
 
     void TutorialInit(TutorialStage _tutorialStage);
 
@@ -165,6 +192,20 @@ class GameManager {
     DateTime LocalMidnightToday() const;
     bool IsToday(const DateTime& date) const;
 
+    // ---- Seats (game_manager_seats.cpp)
+    struct Seat {
+        GameColor color = GameColor::Neither;
+        net::ConnectionId connection = net::kLocalConnection;  // the one that holds it now
+        std::string key;
+        std::optional<MatchPlayer> away;  // the player, while its connection is gone
+        double awayUntil = 0;             // scheduler time the grace ends
+        RoutineHandle grace;
+    };
+    void IssueSeat(const MatchPlayer& player);
+    Seat* SeatOf(GameColor color);
+    // Keeps the seat of a player whose connection was lost; false when it may not be kept.
+    bool KeepSeat(const MatchPlayer& player);
+
     // ---- Checks of the server calls (game_manager_checks.cpp). Each answers the reason a
     // call is refused, or nothing when it is accepted.
     MatchPlayer* FindSender(net::ConnectionId sender) const;
@@ -223,7 +264,12 @@ class GameManager {
     bool isAIDrawOffered_ = false;  // the server's AI offered a draw still open
     Random rnd_{TickSeed16()};      // the pause before the AI's answer to a draw offer
 
-    RoutineGroup routines_;  // the clock and both timers
+    int reconnectSeconds_ = 0;
+    std::vector<Seat> seats_;
+    bool isReclaiming_ = false;     // a seat changes connection: its old one stops
+    std::vector<BoardMove> moves_;  // relayed on the current board, in order
+
+    RoutineGroup routines_;  // the clock, both timers and the grace times
     RoutineHandle timeManagement_;
     RoutineHandle postEndGame_;
     mutable MatchFigures figures_;  // a refusal counts, though it changes nothing of the match

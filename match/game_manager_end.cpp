@@ -53,9 +53,14 @@ void GameManager::GameEnd(net::ConnectionId sender, GameColor looseColor,
     GameEndOnServer(looseColor, gameEndReason, whitePositionValue);
 }
 
-void GameManager::OnPlayerStopped(const MatchPlayer& player) {
+void GameManager::OnPlayerStopped(const MatchPlayer& player, bool connectionLost) {
+    // A seat that changes to a new connection: its old one going is no defeat.
+    if (isReclaiming_)
+        return;
     if (!isGameEnded_)
         ++figures_.playersDropped;
+    if (connectionLost && KeepSeat(player))
+        return;
     // On a tutorial board leaving is no defeat.
     if (player.tutorialStage == TutorialStage::TutorialPassed)
         GameEndOnServer(player.gameColor, GameEndReason::Disconnect, 0);

@@ -1,12 +1,15 @@
 #pragma once
 // What the referee of a match reaches outside itself: the server's list of player objects and
-// the observer calls it makes to every client, the one server call it makes itself (the
-// tutorial's StartBoardGenerating, from the in-app server), and the end of the process. The
-// network wiring implements it over the scene's endpoints; tests record the calls.
+// the observer calls it makes to every client (and the few it makes to one client), the one server
+// call it makes itself (the tutorial's StartBoardGenerating, from the in-app server), and the end
+// of the process. The network wiring implements it over the scene's endpoints; tests record the
+// calls.
 
+#include <string>
 #include <vector>
 
 #include "match/match_player.h"
+#include "match/match_resume.h"
 
 namespace chess {
 
@@ -35,6 +38,16 @@ class GameManagerHost {
     virtual void GameEnd(GameColor loseColor, GameEndReason gameEndReason,
                          const GameEndPlayerInfo& whiteGameEndPlayerInfo,
                          const GameEndPlayerInfo& blackGameEndPlayerInfo) = 0;
+
+    // ---- A server that keeps the seat of a player whose connection was lost
+    // To that player's client alone: the key that takes the seat back, and for how long.
+    virtual void SeatObserver(const MatchPlayer& player, const std::string& seatKey,
+                              int graceSeconds) = 0;
+    // To the client of a player who took the seat back: the whole match.
+    virtual void ResumeMatch(const MatchPlayer& player, const MatchResume& resume) = 0;
+    // To every client: a side's player is away, `secondsLeft` before that side loses; back.
+    virtual void PlayerAwayObserver(GameColor awayColor, int secondsLeft) = 0;
+    virtual void PlayerBackObserver(GameColor color) = 0;
 
     // ---- The server call of a tutorial board, sent by the in-app server's own client.
     virtual void StartBoardGeneratingServerCall() = 0;

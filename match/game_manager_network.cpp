@@ -1,5 +1,7 @@
 #include "match/game_manager_network.h"
 
+#include <algorithm>
+
 namespace chess {
 
 namespace gm = wire::game_manager;
@@ -98,6 +100,37 @@ void GameManagerNetwork::GameEnd(GameColor loseColor, GameEndReason gameEndReaso
                                  const GameEndPlayerInfo& blackGameEndPlayerInfo) {
     endpoints_.sceneManager.Send<wire::scene_manager::GameEnd>(
         loseColor, gameEndReason, whiteGameEndPlayerInfo, blackGameEndPlayerInfo);
+}
+
+void GameManagerNetwork::SeatObserver(const MatchPlayer& player, const std::string& seatKey,
+                                      int graceSeconds) {
+    if (players_.seatObserver)
+        players_.seatObserver(player, seatKey, graceSeconds);
+}
+
+void GameManagerNetwork::ResumeMatch(const MatchPlayer& player, const MatchResume& resume) {
+    namespace sm = wire::scene_manager;
+    auto& e = endpoints_.sceneManager;
+    for (size_t first = 0; first < resume.moves.size(); first += sm::kResumeMovesPerCall) {
+        const size_t last = std::min(resume.moves.size(), first + sm::kResumeMovesPerCall);
+        e.SendTo<sm::ResumeMovesObserver>(
+            player.connection,
+            std::vector<BoardMove>(resume.moves.begin() + static_cast<std::ptrdiff_t>(first),
+                                   resume.moves.begin() + static_cast<std::ptrdiff_t>(last)));
+    }
+    e.SendTo<sm::ResumeMatchObserver>(
+        player.connection, resume.whiteSquad, resume.blackSquad, resume.boardNumbersCount,
+        resume.boardSymbolsCount, static_cast<int32_t>(resume.moves.size()), resume.turnColor,
+        resume.whiteMainTime, resume.whiteReserveTime, resume.blackMainTime,
+        resume.blackReserveTime, resume.drawOfferedBy);
+}
+
+void GameManagerNetwork::PlayerAwayObserver(GameColor awayColor, int secondsLeft) {
+    endpoints_.sceneManager.Send<wire::scene_manager::PlayerAwayObserver>(awayColor, secondsLeft);
+}
+
+void GameManagerNetwork::PlayerBackObserver(GameColor color) {
+    endpoints_.sceneManager.Send<wire::scene_manager::PlayerBackObserver>(color);
 }
 
 void GameManagerNetwork::StartBoardGeneratingServerCall() {

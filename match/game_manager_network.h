@@ -25,6 +25,8 @@ class GameManagerNetwork final : public GameManagerHost {
         std::function<void(const MatchPlayer&, GameColor, const std::optional<std::string>&, int,
                            TutorialStage, bool)>
             initializeInitInfoOnObserver;
+        // Player.SeatObserver on that player's object, to its client alone.
+        std::function<void(const MatchPlayer&, const std::string&, int)> seatObserver{};
     };
 
     GameManagerNetwork(wire::SceneEndpoints endpoints, PlayerLink players,
@@ -51,6 +53,11 @@ class GameManagerNetwork final : public GameManagerHost {
     void GameEnd(GameColor loseColor, GameEndReason gameEndReason,
                  const GameEndPlayerInfo& whiteGameEndPlayerInfo,
                  const GameEndPlayerInfo& blackGameEndPlayerInfo) override;
+    void SeatObserver(const MatchPlayer& player, const std::string& seatKey,
+                      int graceSeconds) override;
+    void ResumeMatch(const MatchPlayer& player, const MatchResume& resume) override;
+    void PlayerAwayObserver(GameColor awayColor, int secondsLeft) override;
+    void PlayerBackObserver(GameColor color) override;
     void StartBoardGeneratingServerCall() override;
     void Quit() override;
 

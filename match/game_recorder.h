@@ -67,6 +67,17 @@ class GameRecorder final : public GameManagerHost {
         if (onEnd_)
             onEnd_(loseColor, gameEndReason);
     }
+    void SeatObserver(const MatchPlayer& player, const std::string& seatKey,
+                      int graceSeconds) override {
+        host_.SeatObserver(player, seatKey, graceSeconds);
+    }
+    void ResumeMatch(const MatchPlayer& player, const MatchResume& resume) override {
+        host_.ResumeMatch(player, resume);
+    }
+    void PlayerAwayObserver(GameColor awayColor, int secondsLeft) override {
+        host_.PlayerAwayObserver(awayColor, secondsLeft);
+    }
+    void PlayerBackObserver(GameColor color) override { host_.PlayerBackObserver(color); }
     void StartBoardGeneratingServerCall() override { host_.StartBoardGeneratingServerCall(); }
     void Quit() override { host_.Quit(); }
 

@@ -43,6 +43,33 @@ MatchClient::MatchClient(const GameData& gameData, Scheduler& scheduler,
             aiReserveTime_ = Opponent() == GameColor::White ? whiteReserve : blackReserve;
             ownReserveTime_ = Opponent() == GameColor::White ? blackReserve : whiteReserve;
         });
+    namespace sm = wire::scene_manager;
+    endpoints_.sceneManager.On<sm::ResumeMovesObserver>(
+        [this](const std::vector<BoardMove>& moves) {
+            resumeMoves_.insert(resumeMoves_.end(), moves.begin(), moves.end());
+        });
+    endpoints_.sceneManager.On<sm::ResumeMatchObserver>(
+        [this](const std::vector<PieceType>& white, const std::vector<PieceType>& black,
+               int32_t rows, int32_t columns, int32_t moveCount, GameColor turn, int32_t wm,
+               int32_t wr, int32_t bm, int32_t br, GameColor drawOfferedBy) {
+            std::vector<BoardMove> moves = std::move(resumeMoves_);
+            resumeMoves_.clear();
+            if (moves.size() != static_cast<size_t>(moveCount)) {
+                log::Debug("Error: the resumed match has " + std::to_string(moves.size()) +
+                           " of its " + std::to_string(moveCount) + " moves");
+                return;
+            }
+            OnResumeMatch({white, black, rows, columns, std::move(moves), turn, wm, wr, bm, br,
+                           drawOfferedBy});
+        });
+    endpoints_.sceneManager.On<sm::PlayerAwayObserver>([this](GameColor color, int32_t) {
+        if (awayColors_.insert(color).second)
+            log::Debug("player away " + std::string(ToName(color)));
+    });
+    endpoints_.sceneManager.On<sm::PlayerBackObserver>([this](GameColor color) {
+        if (awayColors_.erase(color) > 0)
+            log::Debug("player back " + std::string(ToName(color)));
+    });
     endpoints_.sceneManager.On<wire::scene_manager::GameEnd>(
         [this](GameColor lose, GameEndReason reason, const GameEndPlayerInfo& white,
                const GameEndPlayerInfo& black) {
@@ -80,6 +107,45 @@ void MatchClient::OnBothPlayersConnected(const std::vector<PieceType>& whiteSqua
             options_.ownAI->minDepth = options_.ownAI->maxDepth = options_.ownAIDepth;
     }
     endpoints_.gameManager.Send<gm::CheckAIForMoveRpc>();
+    ScheduleMove();
+}
+
+void MatchClient::OnResumeMatch(const MatchResume& resume) {
+    // 1. A fresh board from the squads, then every move in order, as the server relayed them.
+    const GameColor view = playerColor_ == GameColor::Neither ? GameColor::White : playerColor_;
+    isReplaying_ = true;
+    const bool built =
+        board_.BothPlayersConnected(resume.whiteSquad, resume.blackSquad, resume.boardNumbersCount,
+                                    resume.boardSymbolsCount, view);
+    GameColor turn = GameColor::White;
+    for (size_t i = 0; built && i < resume.moves.size(); ++i) {
+        if (static_cast<int>(i) >= movesSeen_)
+            LogMove(resume.moves[i]);
+        board_.SetTurnColor(turn);
+        board_.MakeMove(resume.moves[i]);
+        turn = turn == GameColor::White ? GameColor::Black : GameColor::White;
+    }
+    isReplaying_ = false;
+    if (!built) {
+        log::Debug("Error: the resumed board could not be built");
+        return;
+    }
+    // 2. The side to move, the clocks, and the play from here.
+    board_.SetTurnColor(resume.turnColor);
+    board_.input().ForgetMoveDone();
+    movesSeen_ = static_cast<int>(resume.moves.size());
+    isBoardReady_ = true;
+    isAwaitingEcho_ = false;
+    aiReserveTime_ =
+        Opponent() == GameColor::White ? resume.whiteReserveTime : resume.blackReserveTime;
+    ownReserveTime_ =
+        Opponent() == GameColor::White ? resume.blackReserveTime : resume.whiteReserveTime;
+    if (options_.ownAI)
+        options_.ownAI->Initialize(board_, ownSide_);
+    log::Debug("resumed after " + std::to_string(movesSeen_) + " moves");
+    if (onResumed)
+        onResumed();
+    CheckTwoPieces();
     ScheduleMove();
 }
 
@@ -254,7 +320,7 @@ void MatchClient::ShowDrawOffer() {
 }
 
 void MatchClient::OnSideLost(GameColor looseColor) {
-    if (isEndSent_ || options_.isStopMoving)
+    if (isEndSent_ || options_.isStopMoving || isReplaying_)
         return;
     isEndSent_ = true;
     endpoints_.gameManager.Send<gm::GameEnd>(looseColor, GameEndReason::KingIsDefeated, 0);

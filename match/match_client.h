@@ -20,15 +20,22 @@
 // move, a move out of turn, a false claim that the other King fell, a resignation for the
 // other side), flood the server with copies of each own move, and stop moving altogether (a
 // player who walked away).
+//
+// After a lost connection, once its player object took the seat back, the server sends the
+// whole match: the client builds its board again from the squads and every move, takes the
+// clocks and goes on ("resumed after N moves"). A side whose player is away is logged
+// ("player away COLOR", "player back COLOR").
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "ai/ai.h"
 #include "ai/ai_match.h"
 #include "board/board.h"
 #include "data/game_data.h"
+#include "match/match_resume.h"
 #include "match/move_script.h"
 #include "match/wire/remote_calls.h"
 #include "platform/random/random.h"
@@ -88,6 +95,9 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     std::function<void(const MatchResult&)> onGameEnd;
     // Raised after each own move has gone to the server.
     std::function<void()> onOwnMoveSent;
+    // Raised when the server sent the whole match after this client took its seat back, and
+    // the board was built again from it.
+    std::function<void()> onResumed;
 
     // BoardMatchLink and AIMatch: the server call of a move made here.
     void MakeServerMove(const BoardMove& move) override;
@@ -121,6 +131,9 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     void OnBothPlayersConnected(const std::vector<PieceType>& whiteSquad,
                                 const std::vector<PieceType>& blackSquad, int rows, int columns);
     void OnMakeObserverMove(GameColor turnColor, const BoardMove& move);
+    // Builds the board again from the server's squads and moves; the moves not seen before are
+    // logged as if relayed now.
+    void OnResumeMatch(const MatchResume& resume);
     void ScheduleMove();
     // randomParameter 0 for the AI's and the automatic moves.
     void PlayMove(GameColor side, bool isAutomatic);
@@ -158,6 +171,9 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     int ownReserveTime_ = 0;
     size_t scriptNext_ = 0;
     bool isFailed_ = false;
+    std::set<GameColor> awayColors_;      // sides whose player is away
+    bool isReplaying_ = false;            // the board is being built again: nothing is reported
+    std::vector<BoardMove> resumeMoves_;  // the parts of a resume received so far
     OwnSide ownSide_{*this};
     std::optional<MatchResult> result_;
     RoutineGroup routines_;

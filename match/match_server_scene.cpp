@@ -18,7 +18,8 @@ MatchServerScene::MatchServerScene(GameData& gameData, Scheduler& scheduler,
       manager_(gameData, scheduler, host_, backend, settings.mainTime, settings.reserveTime),
       gate_(scheduler, network, settings.gate,
             [this](const MatchPlayer* candidate) {
-                return MatchClosedReason(manager_.isGameEnded(), host_.Players(), candidate);
+                return MatchClosedReason(manager_.isGameEnded(), host_.Players(), candidate,
+                                         manager_.AreSeatsKept());
             }),
       players_{gameData,
                scheduler,
@@ -26,9 +27,14 @@ MatchServerScene::MatchServerScene(GameData& gameData, Scheduler& scheduler,
                nullptr,
                nullptr,
                &admission_,
-               [this](const MatchPlayer& p) { manager_.OnPlayerStopped(p); },
+               [this](const MatchPlayer& p, bool lost) { manager_.OnPlayerStopped(p, lost); },
                {},
-               &gate_} {
+               &gate_,
+               [this](net::ConnectionId connection, const std::string& key) {
+                   return manager_.ReclaimSeat(connection, key);
+               },
+               [this](const MatchPlayer& p) { manager_.OnSeatReclaimed(p); }} {
+    manager_.SetReconnectSeconds(settings.reconnectSeconds);
     host_.Attach(manager_);
     manager_.PlayAIOnServer(ai_);
     Player::InstallFactory(players_);

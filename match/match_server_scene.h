@@ -25,6 +25,8 @@ struct MatchServerSceneSettings {
     int mainTime = 10;
     int reserveTime = 60;
     bool aiThinkingPause = true;
+    // How long the seat of a player whose connection is lost is kept (0: the side loses at once).
+    int reconnectSeconds = 20;
     GateSettings gate;
 };
 

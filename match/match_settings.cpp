@@ -17,6 +17,9 @@ options::OptionTable SettingsTable(MatchSettings& s) {
                 86400),
          Number("announce-seconds", "SECONDS", "seconds a new connection may stay silent",
                 s.announceSeconds, 1, 86400),
+         Number("reconnect-seconds", "SECONDS",
+                "seconds a lost player's seat is kept (0: that side loses at once)",
+                s.reconnectSeconds, 0, 86400),
          options::Choice(
              "ai-thinking-pause", "1: the AI pauses before its moves like a person", {"0", "1"},
              [&s](size_t i) { s.aiThinkingPause = i == 1; }, s.aiThinkingPause ? "1" : "0"),

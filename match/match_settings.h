@@ -1,5 +1,6 @@
 #pragma once
 // The match server's settings: the clock values, how long a new connection may stay silent,
+// how long a lost player's seat is kept,
 // where chess-backend is and the developer secret key of its server-side writes. Each has a
 // default that runs everything on one machine; a settings file ("name = value" lines, "#"
 // comments) overrides the defaults, and environment variables (CHESS_MATCH_ and the name in
@@ -19,6 +20,9 @@ struct MatchSettings {
     // The AI whose side the server plays thinks like a person (a pause of a few seconds
     // before each move); 0 for load tests, where it answers as soon as it has searched.
     bool aiThinkingPause = true;
+    // The seat of a player whose connection is lost is kept this long for its return, its clock
+    // running; 0 makes that side lose at once.
+    int reconnectSeconds = 20;
     std::string backendUrl;
     std::string titleId;
     std::string secretKey;

@@ -35,6 +35,13 @@ GameManagerNetwork::PlayerLink Player::Link(net::NetworkLayer& network) {
                 players.push_back(&p->data_);
         return players;
     };
+    link.seatObserver = [&network](const MatchPlayer& player, const std::string& seatKey,
+                                   int graceSeconds) {
+        for (net::NetObject* object : network.PlayerObjects())
+            if (Player* p = object->FindBehaviour<Player>(); p && &p->data_ == &player)
+                p->endpoint_.SendTo<pl::SeatObserver>(player.connection,
+                                                      net::NullableString{seatKey}, graceSeconds);
+    };
     link.initializeInitInfoOnObserver = [&network](const MatchPlayer& player, GameColor color,
                                                    const std::optional<std::string>& name, int rate,
                                                    TutorialStage stage, bool vsAI) {
@@ -70,11 +77,58 @@ Player::Player(net::NetObject& object, PlayerScene& scene)
         if (object_.IsOwnedHere())
             CheckForSync();
     });
+    endpoint_.On<pl::SeatObserver>([this](const net::NullableString& key, int32_t graceSeconds) {
+        if (!object_.IsOwnedHere() || !scene_.seat || !key || graceSeconds <= 0)
+            return;
+        scene_.seat->key = *key;
+        scene_.seat->graceSeconds = graceSeconds;
+    });
+    endpoint_.On<pl::ReclaimSeat>(
+        [this](const net::CallContext& context, const net::NullableString& key) {
+            ReclaimSeatOnServer(context, key.value_or(""));
+        });
 }
 
 void Player::OnStartClient() {
-    if (object_.IsOwnedHere())
-        AnnounceFromOwningClient();
+    if (!object_.IsOwnedHere())
+        return;
+    // Back after a lost connection: the seat, not a new player.
+    if (scene_.seat && !scene_.seat->key.empty()) {
+        log::Debug("Asking for the seat back");
+        endpoint_.Send<pl::ReclaimSeat>(net::NullableString{scene_.seat->key});
+        return;
+    }
+    AnnounceFromOwningClient();
+}
+
+void Player::ReclaimSeatOnServer(const net::CallContext& context, const std::string& seatKey) {
+    if (!context.senderOwnsObject) {
+        log::Debug("ReclaimSeat refused: connection " + std::to_string(context.sender) +
+                   " does not own the player object");
+        return;
+    }
+    if (announced_) {
+        log::Debug("ReclaimSeat refused: the player has announced itself already");
+        return;
+    }
+    announced_ = true;
+    if (scene_.gate)
+        scene_.gate->OnReclaiming(data_.connection);
+    std::optional<GameManager::SeatReclaim> reclaim;
+    if (scene_.reclaimSeat)
+        reclaim = scene_.reclaimSeat(data_.connection, seatKey);
+    if (!reclaim) {
+        if (scene_.gate)
+            scene_.gate->OnRefused(data_.connection, "the seat was refused");
+        return;
+    }
+    // A connection that still holds the seat (its loss not noticed here yet) goes first.
+    if (reclaim->replaced)
+        scene_.network.DropConnection(*reclaim->replaced, "its player came back on a new one");
+    data_ = std::move(reclaim->player);
+    admitted_ = true;
+    if (scene_.onSeatReclaimed)
+        scene_.onSeatReclaimed(data_);
 }
 
 void Player::AnnounceFromOwningClient() {
@@ -189,7 +243,7 @@ void Player::InitializeOnServer(const net::CallContext& context,
 void Player::OnStopServer() {
     routines_.StopAll();
     if (admitted_ && scene_.onStoppedOnServer)
-        scene_.onStoppedOnServer(data_);
+        scene_.onStoppedOnServer(data_, object_.IsConnectionLost());
 }
 
 void Player::OnStopClient() {
@@ -197,9 +251,13 @@ void Player::OnStopClient() {
     // 1. A tutorial board returns to the menu at the next connection check.
     if (data_.tutorialStage != TutorialStage::TutorialPassed && scene_.screen)
         scene_.screen->SetNeedTutorialRestart();
-    // 2. The owner of a normal match sees the defeat by disconnection.
-    if (object_.IsOwnedHere() && data_.tutorialStage == TutorialStage::TutorialPassed &&
-        scene_.screen)
+    // 2. The owner of a normal match sees the defeat by disconnection, unless it holds a seat
+    // the server keeps and its program tries to come back to it.
+    if (!object_.IsOwnedHere() || data_.tutorialStage != TutorialStage::TutorialPassed)
+        return;
+    if (scene_.seat && !scene_.seat->key.empty() && scene_.reconnect && scene_.reconnect())
+        return;
+    if (scene_.screen)
         scene_.screen->Disconnected();
 }
 

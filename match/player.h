@@ -5,7 +5,9 @@
 // stage); the server stores it and raises OnNewPlayerConnected for the referee, then tells
 // every client each player's colour, name and rating; the owning client, once told, asks the
 // server to start the board. When the object stops, a player who left loses (server), and the
-// owning client's match screen shows the defeat by disconnection.
+// owning client's match screen shows the defeat by disconnection. On a server that keeps
+// seats, a lost connection keeps the player's seat for a while instead, and the owning
+// client, reconnected, takes it back with its key on its new object (ReclaimSeat).
 
 #include <functional>
 #include <memory>
@@ -44,6 +46,14 @@ class PlayerSquads {
 
 class Player;
 
+// The seat of this client's player on a server that keeps seats for lost connections: its key
+// and how long the server keeps it. It outlives the player objects: after a lost connection
+// the next owned object asks for the seat back with it instead of announcing a new player.
+struct PlayerSeat {
+    std::string key;  // empty: no seat (yet)
+    int graceSeconds = 0;
+};
+
 // What every player object of one process shares, set up with the scene. It must outlive the
 // player objects: stop the network layer's client and server before it goes.
 struct PlayerScene {
@@ -53,13 +63,24 @@ struct PlayerScene {
     PlayerSquads* squads = nullptr;        // needed where a client owns a player object
     PlayerScreen* screen = nullptr;        // the match screen, if there is one
     PlayerAdmission* admission = nullptr;  // null: every announced player counts at once
-    // The referee, when a player object that counted for the match stops on the server.
-    std::function<void(const MatchPlayer&)> onStoppedOnServer;
+    // The referee, when a player object that counted for the match stops on the server
+    // (`connectionLost`: its client stopped answering rather than leaving).
+    std::function<void(const MatchPlayer&, bool connectionLost)> onStoppedOnServer;
     // A client, when the server has told it a player's colour, name and rating.
     std::function<void(const Player&)> onSynced;
     // The match server's gate: connections of refused players and of players who come too
     // late go. Null: every connection stays.
     ConnectionGate* gate = nullptr;
+    // Server: the referee's answer to a connection that asks for a seat back, and its word,
+    // once the player counts again, to send that player the match. Null: no seat is kept.
+    std::function<std::optional<GameManager::SeatReclaim>(net::ConnectionId, const std::string&)>
+        reclaimSeat{};
+    std::function<void(const MatchPlayer&)> onSeatReclaimed{};
+    // Client: where this client keeps its seat (null: it never asks for one back), and what
+    // the program does when the owning client's connection is lost in a normal match while it
+    // holds one: true when it tries to reconnect, so that no defeat is shown yet.
+    PlayerSeat* seat = nullptr;
+    std::function<bool()> reconnect{};
 };
 
 class Player final : public net::NetBehaviour {
@@ -100,6 +121,7 @@ class Player final : public net::NetBehaviour {
     void CheckForSync();
     void InitializeOnServer(const net::CallContext& context,
                             const wire::player::InitializeOnServer::Args& args);
+    void ReclaimSeatOnServer(const net::CallContext& context, const std::string& seatKey);
 
     net::NetObject& object_;
     PlayerScene& scene_;

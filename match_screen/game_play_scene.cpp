@@ -16,6 +16,7 @@
 #include "match_screen/scene_manager.h"
 #include "platform/l10n/locales.h"
 #include "platform/log/log.h"
+#include "platform/net/client_reconnect.h"
 #include "platform/net/network_layer.h"
 #include "platform/net/network_pump.h"
 #include "platform/tasks/task_pool.h"
@@ -34,6 +35,10 @@ net::NetSettings NetSettingsFor(MultiplayerMode mode) {
         settings.port = 0;
     return settings;
 }
+
+// The app tries to come back a little longer than the server keeps its seat, since the server
+// may notice the loss later than the app does.
+constexpr double kReconnectMarginSeconds = 10;
 
 bool IsInAppServerMode(MultiplayerMode mode) {
     return mode == MultiplayerMode::LocalvsAI || mode == MultiplayerMode::LocalHost ||
@@ -73,11 +78,15 @@ class GamePlayMatch final : public SceneMatchLink,
         }
         players_.emplace(PlayerScene{gameData_, scheduler_, network_, &squads_, this,
                                      host_ ? &admission_ : nullptr,
-                                     [this](const MatchPlayer& p) {
+                                     [this](const MatchPlayer& p, bool lost) {
                                          if (manager_)
-                                             manager_->OnPlayerStopped(p);
+                                             manager_->OnPlayerStopped(p, lost);
                                      },
                                      [this](const Player& p) { OnPlayerSynced(p); }});
+        // On a match server that keeps seats, a lost connection is tried again (the in-app
+        // server keeps none, so nothing changes there).
+        players_->seat = &seat_;
+        players_->reconnect = [this] { return Reconnect(); };
         Player::InstallFactory(*players_);
 
         if (context.backend)
@@ -98,11 +107,13 @@ class GamePlayMatch final : public SceneMatchLink,
                 if (!isBoardBuilt_)
                     screen_->Disconnected();
             });
+        reconnectGaveUp_ = reconnect_.gaveUp.Subscribe([this] { screen_->Disconnected(); });
         clientServerManager_.emplace(gameData_.gamePlayParameters, network_, false);
         screen_->StartClient();
     }
 
     ~GamePlayMatch() override {
+        isClosing_ = true;
         clientStopped_.Cancel();
         pump_.reset();
         // The player objects go with the connections, before what they refer to.
@@ -199,7 +210,7 @@ class GamePlayMatch final : public SceneMatchLink,
   private:
     GameColor MyColor() const {
         // The tutorial boards do not announce colours: the player is White there.
-        const GameColor color = myPlayer_ ? myPlayer_->Data().gameColor : GameColor::Neither;
+        const GameColor color = myPlayer_ ? myPlayer_->Data().gameColor : myColor_;
         return color == GameColor::Neither ? GameColor::White : color;
     }
     const Player* Opponent() const {
@@ -240,6 +251,27 @@ class GamePlayMatch final : public SceneMatchLink,
             myPlayer_ = &player;
     }
 
+    // The owning player object stopped with a seat kept on the server: try to come back.
+    bool Reconnect() {
+        // That object goes; its colour stays this player's.
+        if (myPlayer_)
+            myColor_ = myPlayer_->Data().gameColor;
+        myPlayer_ = nullptr;
+        if (isClosing_ || screen_->isGameEnded())
+            return false;
+        if (!reconnect_.IsTrying())
+            reconnect_.Begin(gameData_.gamePlayParameters.address,
+                             gameData_.gamePlayParameters.port,
+                             seat_.graceSeconds + kReconnectMarginSeconds);
+        return true;
+    }
+
+    void OnResumeMatch(MatchResume resume) {
+        reconnect_.Done();
+        screen_->ResumeMatch(resume);
+        isBoardBuilt_ = true;
+    }
+
     void WireCalls() {
         endpoints_.board.On<wire::board::BothPlayersConnected>(
             [this](const std::vector<PieceType>& white, const std::vector<PieceType>& black,
@@ -270,6 +302,33 @@ class GamePlayMatch final : public SceneMatchLink,
         endpoints_.sceneManager.On<sm::OfferDrawObserver>([this] { screen_->OfferDrawObserver(); });
         endpoints_.sceneManager.On<sm::MakeDefaultDrawStatusObserver>(
             [this] { screen_->MakeDefaultDrawStatusObserver(); });
+        endpoints_.sceneManager.On<sm::ResumeMovesObserver>(
+            [this](const std::vector<BoardMove>& moves) {
+                resumeMoves_.insert(resumeMoves_.end(), moves.begin(), moves.end());
+            });
+        endpoints_.sceneManager.On<sm::ResumeMatchObserver>(
+            [this](const std::vector<PieceType>& white, const std::vector<PieceType>& black,
+                   int32_t rows, int32_t columns, int32_t moveCount, GameColor turn, int32_t wm,
+                   int32_t wr, int32_t bm, int32_t br, GameColor drawOfferedBy) {
+                std::vector<BoardMove> moves = std::move(resumeMoves_);
+                resumeMoves_.clear();
+                if (moves.size() != static_cast<size_t>(moveCount)) {
+                    log::Debug("Error: the resumed match has " + std::to_string(moves.size()) +
+                               " of its " + std::to_string(moveCount) + " moves");
+                    return;
+                }
+                OnResumeMatch({white, black, rows, columns, std::move(moves), turn, wm, wr, bm, br,
+                               drawOfferedBy});
+            });
+        endpoints_.sceneManager.On<sm::PlayerAwayObserver>(
+            [this](GameColor color, int32_t secondsLeft) {
+                if (color != MyColor())
+                    screen_->ShowOpponentReconnecting(secondsLeft);
+            });
+        endpoints_.sceneManager.On<sm::PlayerBackObserver>([this](GameColor color) {
+            if (color != MyColor())
+                screen_->HideOpponentReconnecting();
+        });
         endpoints_.sceneManager.On<sm::GameEnd>([this](GameColor lose, GameEndReason reason,
                                                        const GameEndPlayerInfo& white,
                                                        const GameEndPlayerInfo& black) {
@@ -299,7 +358,13 @@ class GamePlayMatch final : public SceneMatchLink,
     net::Subscription clientStopped_;
     FocusSubscription focus_;
     const Player* myPlayer_ = nullptr;
+    GameColor myColor_ = GameColor::Neither;  // while no owned player object is synced
     bool isBoardBuilt_ = false;
+    PlayerSeat seat_;
+    net::ClientReconnect reconnect_{scheduler_, network_};
+    net::Subscription reconnectGaveUp_;
+    std::vector<BoardMove> resumeMoves_;  // the parts of a resume received so far
+    bool isClosing_ = false;
 };
 
 }  // namespace

@@ -238,15 +238,22 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     note.text->wrap = true;
     note.color = kWarning;
     n.opponentDisconnected = &note;
+    ui::Node& reconnecting =
+        ui::AddLabel(waiting, "OpponentReconnecting", "Match_OpponentReconnecting",
+                     {blockWidth, kBandHeight}, 18);
+    reconnecting.Place({0.5f, 0}, {0, bandTop}, {blockWidth, kBandHeight});
+    reconnecting.text->wrap = true;
+    reconnecting.color = kWarning;
+    n.opponentReconnecting = &reconnecting;
     n.buttonLeaveWaiting =
         &ui::AddButton(waiting, "ButtonLeaveWaiting", "Match_ToMenu", {220, 56}, kButton);
     n.buttonLeaveWaiting->Place({0.5f, 1}, {0, -40}, {220, 56});
 
     for (ui::Node* hidden :
          {n.tutorialBlock, n.drawOfferBlock, n.pieceInfoArea, n.endGameBackground, n.endGameArea,
-          n.noInternet, n.opponentDisconnected, n.buttonLeaveWaiting, n.buttonResign,
-          n.buttonOfferDraw, n.drawSent, n.buttonGoToMenu, n.restartButton, n.tutorialHint,
-          n.randomMoveNote, n.gameEndKing, n.gameEndDraw})
+          n.noInternet, n.opponentDisconnected, n.opponentReconnecting, n.buttonLeaveWaiting,
+          n.buttonResign, n.buttonOfferDraw, n.drawSent, n.buttonGoToMenu, n.restartButton,
+          n.tutorialHint, n.randomMoveNote, n.gameEndKing, n.gameEndDraw})
         hidden->active = false;
     return n;
 }

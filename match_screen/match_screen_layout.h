@@ -63,6 +63,7 @@ struct MatchScreenNodes {
     // band under this player's block, and the way back to the menu while waiting.
     ui::Node* waitingBlock = nullptr;
     ui::Node* opponentDisconnected = nullptr;
+    ui::Node* opponentReconnecting = nullptr;  // its text takes the seconds left
     ui::Node* buttonLeaveWaiting = nullptr;
 };
 

@@ -270,18 +270,23 @@ void SceneManager::MakeMoveUI(bool isPowerChanged) {
     // The King warning, once the move and its end-of-frame removals are done.
     routines_.Add(scheduler_.AtEndOfFrame([this] { UpdateKingThreat(); }));
     // 3. Current powers.
+    const std::optional<int> pieces = ShowCurrentPowers();
+    // 4. Two bare Kings are a draw.
+    if (pieces == 2 && IsTutorialPassed())
+        links_.match.GameEnd(GameColor::Neither, GameEndReason::Draw, WhitePositionValue());
+}
+
+std::optional<int> SceneManager::ShowCurrentPowers() {
     const SidePowers now = CountSidePowers(board_, PieceValue(PieceType::King),
                                            [this](PieceType kind) { return PieceValue(kind); });
     if (now.white < kNoKingPower || now.black < kNoKingPower)
-        return;
+        return std::nullopt;
     const int mine = myColor_ == GameColor::White ? now.white : now.black;
     const int theirs = myColor_ == GameColor::White ? now.black : now.white;
     nodes_.mySquadPower->SetText(std::to_string(mine) + "/" + std::to_string(mySquadStartPower_));
     nodes_.opponentSquadPower->SetText(std::to_string(theirs) + "/" +
                                        std::to_string(opponentStartPower_));
-    // 4. Two bare Kings are a draw.
-    if (now.pieces == 2 && IsTutorialPassed())
-        links_.match.GameEnd(GameColor::Neither, GameEndReason::Draw, WhitePositionValue());
+    return now.pieces;
 }
 
 void SceneManager::MakeServerMove(const BoardMove& move) {

@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "data/game_data.h"
+#include "match/match_resume.h"
 #include "match/wire/game_end_player_info.h"
 #include "match_screen/board_screen_view.h"
 #include "match_screen/match_screen_layout.h"
@@ -111,6 +112,15 @@ class SceneManager : public BoardMatchLink {
     // ---- Pause, focus and connection loss
     void OnApplicationFocus(bool focus);
     void Disconnected();
+    // Back on the match server after a lost connection: the board is built again from the
+    // squads and every move (without a sound per move), the screen starts again on it, and the
+    // clocks and the draw offer are as the server keeps them.
+    void ResumeMatch(const MatchResume& resume);
+    // The opponent's connection is lost: "Waiting for your opponent to reconnect…" with the
+    // seconds before the opponent's side loses; hidden when the opponent is back or the game
+    // ends.
+    void ShowOpponentReconnecting(int secondsLeft);
+    void HideOpponentReconnecting();
     // The player object lost the connection of a tutorial match.
     void SetNeedTutorialRestart() { isNeedTutorialRestart_ = true; }
 
@@ -159,6 +169,9 @@ class SceneManager : public BoardMatchLink {
     void ConnectionPass();
     void SetClock(ui::Node& label, int mainTime, int reserveTime, bool isMine);
     int WhitePositionValue();
+    // Both sides' current power over their start power; the number of pieces on the board, or
+    // nothing while a side has no King.
+    std::optional<int> ShowCurrentPowers();
     void FadeBoard(float to, std::function<void()> then);
     // Tints the own King's place while an opponent's piece could take it with its next move
     // (there is no check in this game: this is the warning), unless the player turned it off.

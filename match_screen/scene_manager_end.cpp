@@ -92,6 +92,7 @@ void SceneManager::GameEnd(GameColor loseColor, GameEndReason gameEndReason,
     if (isGameEnded_)
         return;
     isGameEnded_ = true;
+    HideOpponentReconnecting();
     ShowEndPanel();
     // 3. This player's record.
     const GameEndPlayerInfo& mine =

@@ -143,4 +143,50 @@ void SceneManager::Disconnected() {
     routines_.Add(scheduler_.After(kDisconnectedDelaySeconds, [this] { DisconnectedGameEnd(); }));
 }
 
+void SceneManager::ResumeMatch(const MatchResume& resume) {
+    Log("ResumeMatch");
+    // 1. A fresh board from the squads, and the screen started on it (names, start powers).
+    board_.SetKingsShouldExecuteOnRemove(false);
+    if (!board_.BothPlayersConnected(resume.whiteSquad, resume.blackSquad, resume.boardNumbersCount,
+                                     resume.boardSymbolsCount, links_.match.myColor())) {
+        Log("Error: the resumed board could not be built");
+        return;
+    }
+    board_.SetTurnColor(GameColor::White);
+    InitializeUI();
+    // 2. Every move in order, as the server relayed them, without a sound or a vibration each.
+    board_.RemoveMoveMakedListener(moveListener_);
+    GameColor turn = GameColor::White;
+    for (const BoardMove& move : resume.moves) {
+        board_.SetTurnColor(turn);
+        board_.MakeMove(move);
+        turn = turn == GameColor::White ? GameColor::Black : GameColor::White;
+    }
+    moveListener_ = board_.AddMoveMakedListener([this](bool changed) { MakeMoveUI(changed); });
+    board_.SetTurnColor(resume.turnColor);
+    board_.input().ForgetMoveDone();
+    // 3. The powers, the clocks and the draw offer as they stand now.
+    ShowCurrentPowers();
+    UpdateKingThreat();
+    RefreshTimeUI(resume.whiteMainTime, resume.whiteReserveTime, resume.blackMainTime,
+                  resume.blackReserveTime);
+    if (resume.drawOfferedBy == GameColor::Neither)
+        MakeDefaultDrawStatusObserver();
+    else if (resume.drawOfferedBy != myColor_)
+        OfferDrawObserver();
+    else
+        nodes_.drawSent->active = drawStatus_ == DrawStatus::Initiator;
+}
+
+void SceneManager::ShowOpponentReconnecting(int secondsLeft) {
+    if (isGameEnded_)
+        return;
+    nodes_.opponentReconnecting->text->args = {std::to_string(secondsLeft)};
+    nodes_.opponentReconnecting->active = true;
+}
+
+void SceneManager::HideOpponentReconnecting() {
+    nodes_.opponentReconnecting->active = false;
+}
+
 }  // namespace chess

@@ -13,6 +13,7 @@
 #include "match/player.h"
 #include "match/wire/remote_calls.h"
 #include "platform/log/log.h"
+#include "platform/net/client_reconnect.h"
 #include "platform/net/network_layer.h"
 #include "platform/net/run_loop.h"
 #include "platform/random/random.h"
@@ -23,6 +24,10 @@
 namespace chess::bot {
 
 namespace {
+
+// The bot tries to come back a little longer than the server keeps its seat, since the server
+// may notice the loss later than the bot does.
+constexpr double kReconnectMarginSeconds = 10;
 
 // The bot's player: its name, rating and squad; a new player's rating record; no tutorial.
 void FillPlayer(const BotOptions& options, GameData& g) {
@@ -120,8 +125,25 @@ int RunBot(const BotOptions& options) {
             client.SetPlayerColor(p.Data().gameColor);
             log::Debug("color " + std::string(ToName(p.Data().gameColor)));
         }};
+    // A lost connection in a match whose seat the server keeps: the bot comes back to it.
+    PlayerSeat seat;
+    net::ClientReconnect reconnect(scheduler, network);
+    players.seat = &seat;
+    players.reconnect = [&] {
+        if (finished || client.result())
+            return false;
+        if (!reconnect.IsTrying())
+            reconnect.Begin(gameData.gamePlayParameters.address, gameData.gamePlayParameters.port,
+                            seat.graceSeconds + kReconnectMarginSeconds);
+        return true;
+    };
+    client.onResumed = [&reconnect] { reconnect.Done(); };
+    const net::Subscription gaveUp = reconnect.gaveUp.Subscribe([&] { finished = true; });
     Player::InstallFactory(players);
-    const net::Subscription stopped = network.clientStopped.Subscribe([&] { finished = true; });
+    const net::Subscription stopped = network.clientStopped.Subscribe([&] {
+        if (!reconnect.IsTrying())
+            finished = true;
+    });
     // The clock and the draw offers are the match screen's; a bot does not show them.
     scene.sceneManager.On<wire::scene_manager::RefreshTimeUI>(
         [](int32_t, int32_t, int32_t, int32_t) {});
@@ -138,7 +160,8 @@ int RunBot(const BotOptions& options) {
     bool isReady = false;
     const net::Subscription ready = network.ready.Subscribe([&] { isReady = true; });
     net::RunMainLoop(scheduler, network, [&] {
-        if (isReady && !finished && !network.IsClient() && !network.IsClientConnecting()) {
+        if (isReady && !finished && !network.IsClient() && !network.IsClientConnecting() &&
+            !reconnect.IsTrying()) {
             log::Debug("connection failed");
             finished = true;
         }

@@ -73,6 +73,7 @@ int RunServer(const Options& options) {
     sceneSettings.reserveTime = settings.settings.reserveTime;
     sceneSettings.aiThinkingPause = settings.settings.aiThinkingPause;
     sceneSettings.gate.announceSeconds = settings.settings.announceSeconds;
+    sceneSettings.reconnectSeconds = settings.settings.reconnectSeconds;
     MatchServerScene scene(gameData, scheduler, network, store.get(), sceneSettings);
 
     // The headless server listens by itself, before the scene reports it ready.

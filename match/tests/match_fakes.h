@@ -3,6 +3,7 @@
 // is asked to make, and a backend that records every request and answers each through the
 // scheduler with success, or with an error when told to fail.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ class FakeHost final : public GameManagerHost {
     std::vector<std::vector<PieceType>> boardSquads;  // white, black of each board
     int quitCount = 0;
     bool startBoardGeneratingCalled = false;
+    std::map<net::ConnectionId, std::string> seatKeys;  // the last key each connection got
+    std::vector<MatchResume> resumes;
 
     MatchPlayer& AddPlayer(net::ConnectionId connection, int squadPower) {
         auto player = std::make_unique<MatchPlayer>();
@@ -86,6 +89,21 @@ class FakeHost final : public GameManagerHost {
                  const GameEndPlayerInfo& black) override {
         calls.push_back({"GameEnd", {N(loseColor), ToNumber(reason)}});
         endRecords.emplace_back(white, black);
+    }
+    void SeatObserver(const MatchPlayer& player, const std::string& seatKey,
+                      int graceSeconds) override {
+        calls.push_back({"SeatObserver", {static_cast<int>(player.connection), graceSeconds}});
+        seatKeys[player.connection] = seatKey;
+    }
+    void ResumeMatch(const MatchPlayer& player, const MatchResume& resume) override {
+        calls.push_back({"ResumeMatch", {static_cast<int>(player.connection)}});
+        resumes.push_back(resume);
+    }
+    void PlayerAwayObserver(GameColor awayColor, int secondsLeft) override {
+        calls.push_back({"PlayerAwayObserver", {N(awayColor), secondsLeft}});
+    }
+    void PlayerBackObserver(GameColor color) override {
+        calls.push_back({"PlayerBackObserver", {N(color)}});
     }
     void StartBoardGeneratingServerCall() override { startBoardGeneratingCalled = true; }
     void Quit() override { ++quitCount; }

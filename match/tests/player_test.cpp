@@ -46,7 +46,7 @@ struct Side {
                       &squads,
                       &screen,
                       nullptr,
-                      [this](const MatchPlayer& p) { stoppedOnServer.push_back(p); },
+                      [this](const MatchPlayer& p, bool) { stoppedOnServer.push_back(p); },
                       {}} {
         Player::InstallFactory(playerScene);
         scene.gameManager.On<wire::game_manager::StartBoardGenerating>([this] { ++boardRequests; });

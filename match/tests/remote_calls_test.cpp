@@ -169,8 +169,12 @@ TEST(RemoteCalls, TablesKeepTheProtocolsIndexesAndDirections) {
     EXPECT_EQ(ai::Calls::kCallCount, 2u);
     EXPECT_EQ(board::Calls::kCallCount, 2u);
     EXPECT_EQ(game_manager::Calls::kCallCount, 7u);
-    EXPECT_EQ(scene_manager::Calls::kCallCount, 4u);
-    EXPECT_EQ(player::Calls::kCallCount, 3u);
+    EXPECT_EQ(scene_manager::Calls::kCallCount, 8u);
+    EXPECT_EQ(player::Calls::kCallCount, 5u);
+    EXPECT_EQ(scene_manager::ResumeMatchObserver::kIndex, 5);
+    EXPECT_EQ(scene_manager::PlayerBackObserver::kIndex, 7);
+    EXPECT_EQ(player::ReclaimSeat::kIndex, 4);
+    EXPECT_EQ(player::ReclaimSeat::kDirection, Direction::Server);
     EXPECT_EQ(game_manager::MakeServerMove::kIndex, 3);
     EXPECT_EQ(game_manager::GameEnd::kIndex, 6);
     EXPECT_EQ(scene_manager::GameEnd::kIndex, 3);

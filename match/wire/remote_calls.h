@@ -73,8 +73,26 @@ using MakeDefaultDrawStatusObserver = Call<2, "MakeDefaultDrawStatusObserver", D
 using GameEnd = Call<3, "GameEnd", Direction::Observer, GameColor /*loseColor*/,
                      GameEndReason /*gameEndReason*/, GameEndPlayerInfo /*whiteGameEndPlayerInfo*/,
                      GameEndPlayerInfo /*blackGameEndPlayerInfo*/>;
+// To a client that came back after a lost connection, and to it alone: the moves of the board
+// so far, in order, in parts of at most kResumeMovesPerCall, then the rest of the match, after
+// which that client rebuilds its board (moveCount tells it that no part went missing).
+// drawOfferedBy is the side whose draw offer is open, or Neither.
+using ResumeMovesObserver =
+    Call<4, "ResumeMovesObserver", Direction::Observer, std::vector<BoardMove> /*moves*/>;
+using ResumeMatchObserver =
+    Call<5, "ResumeMatchObserver", Direction::Observer, Squad /*whiteSquad*/, Squad /*blackSquad*/,
+         int32_t /*_boardNumbersCount*/, int32_t /*_boardSymbolsCount*/, int32_t /*moveCount*/,
+         GameColor /*turnColor*/, int32_t /*whiteMainTime*/, int32_t /*whiteReserveTime*/,
+         int32_t /*blackMainTime*/, int32_t /*blackReserveTime*/, GameColor /*drawOfferedBy*/>;
+// To every client, each second while a side's player is away: the seconds left before that
+// side loses by Disconnect; then, when the player is back, PlayerBackObserver.
+using PlayerAwayObserver = Call<6, "PlayerAwayObserver", Direction::Observer,
+                                GameColor /*awayColor*/, int32_t /*secondsLeft*/>;
+using PlayerBackObserver = Call<7, "PlayerBackObserver", Direction::Observer, GameColor /*color*/>;
 using Calls = Component<"SceneManager", 4, RefreshTimeUI, OfferDrawObserver,
-                        MakeDefaultDrawStatusObserver, GameEnd>;
+                        MakeDefaultDrawStatusObserver, GameEnd, ResumeMovesObserver,
+                        ResumeMatchObserver, PlayerAwayObserver, PlayerBackObserver>;
+inline constexpr size_t kResumeMovesPerCall = 512;
 }  // namespace scene_manager
 
 // On each player object (one per client, owned by it).
@@ -90,8 +108,15 @@ using InitializeInitInfoOnObserver =
          NullableString /*_playerName*/, int32_t /*_rate*/, TutorialStage /*_tutorialStage*/,
          bool /*_vsAI*/>;
 using StartSyncCheckObserver = Call<2, "StartSyncCheckObserver", Direction::Observer>;
+// To the owning client alone, once its side is fixed on a server that keeps the seats of
+// players whose connection is lost: the key of its seat and how long the seat is kept.
+using SeatObserver = Call<3, "SeatObserver", Direction::Observer, NullableString /*seatKey*/,
+                          int32_t /*graceSeconds*/>;
+// From a client whose connection was lost, on its new player object, instead of announcing a
+// new player: it takes its seat back.
+using ReclaimSeat = Call<4, "ReclaimSeat", Direction::Server, NullableString /*seatKey*/>;
 using Calls = Component<"Player", 5, InitializeOnServer, InitializeInitInfoOnObserver,
-                        StartSyncCheckObserver>;
+                        StartSyncCheckObserver, SeatObserver, ReclaimSeat>;
 }  // namespace player
 
 // Adds the endpoints of the scene's fixed objects to a network layer's scene.

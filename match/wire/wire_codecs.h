@@ -1,8 +1,10 @@
 #pragma once
 // How the game's own types travel in remote calls: the enumerations as their numbers (only the
-// numbers they name are accepted), date-times as their instant plus the sender's UTC offset,
-// and the records field by field in the order listed here, which is the protocol's order.
+// numbers they name are accepted), moves as their five numbers, date-times as their instant plus
+// the sender's UTC offset, and the records field by field in the order listed here, which is the
+// protocol's order.
 
+#include "board/move.h"
 #include "data/date_time.h"
 #include "data/enums.h"
 #include "match/wire/game_end_player_info.h"
@@ -66,5 +68,26 @@ struct Codec<GameEndPlayerInfo>
                   &GameEndPlayerInfo::extraRatingInfo, &GameEndPlayerInfo::multiplier,
                   &GameEndPlayerInfo::battlePassPoints, &GameEndPlayerInfo::wins,
                   &GameEndPlayerInfo::losses> {};
+
+// A move: start row and column, target row and column, randomParameter (0..99).
+template <>
+struct Codec<BoardMove> {
+    static constexpr size_t kMinBytes = 20;
+    static void Write(WireWriter& w, const BoardMove& m) {
+        for (int v :
+             {m.start.row, m.start.column, m.target.row, m.target.column, m.randomParameter})
+            w.I32(v);
+    }
+    static bool Read(WireReader& r, BoardMove& m) {
+        int32_t v[5] = {};
+        for (int32_t& field : v)
+            if (!r.I32(field))
+                return false;
+        if (!IsRandomParameterInRange(v[4]))
+            return r.Fail("randomParameter out of range");
+        m = BoardMove{{v[0], v[1]}, {v[2], v[3]}, v[4]};
+        return true;
+    }
+};
 
 }  // namespace chess::net
