@@ -2,8 +2,10 @@
 // players taken as announced) and two chess-bots play whole matches: to a captured King, to a
 // player who quits, to a player who stops moving and loses on time, and with one false call of
 // each kind, garbage or a flood of copies, which the server refuses while the game goes on;
-// through a lossy, delaying link both clients still see the same game. Bots that play scripted
-// moves or the AI's moves play them to the end, and a bad or illegal script stops its bot.
+// through a lossy, delaying link both clients still see the same game, and a five-second
+// blackout of that link loses both connections, from which both bots come back to their seats
+// and finish the same game. Bots that play scripted moves or the AI's moves play them to the
+// end, and a bad or illegal script stops its bot.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -126,6 +128,52 @@ TEST(MatchProcesses, AGameThroughALossyDelayingLinkEndsAlikeOnBothClients) {
     EXPECT_EQ(movesA, Moves(linesB));
     EXPECT_GT(relay.Dropped(), 0u);
     server.Stop();
+}
+
+// Reads a bot's lines until it has seen `moves` moves relayed (or its output ends).
+std::vector<std::string> UntilMoves(Program& bot, size_t moves) {
+    std::vector<std::string> lines;
+    size_t seen = 0;
+    while (const auto line = bot.NextLine()) {
+        lines.push_back(*line);
+        if (line->starts_with("move ") && ++seen == moves)
+            break;
+    }
+    return lines;
+}
+
+TEST(MatchProcesses, AFiveSecondBlackoutOfALossyLinkIsSurvivedByBothClients) {
+    Server server;
+    ASSERT_FALSE(server.port.empty());
+    testing::FaultRelay relay(static_cast<uint16_t>(std::stoi(server.port)),
+                              {.loss = 0.10, .delayMs = 100, .jitterMs = 30, .seed = 9});
+    const std::string port = std::to_string(relay.Port());
+    Program a("chess-bot", BotArguments(port, {"--seed", "11", "--name", "A"}));
+    Program b("chess-bot", BotArguments(port, {"--seed", "12", "--name", "B"}));
+    std::vector<std::string> linesA = UntilMoves(a, 3);
+    // Both connections go at once and stay away for five seconds.
+    relay.Blackout(5);
+    const std::vector<std::string> restA = Bot(a);
+    linesA.insert(linesA.end(), restA.begin(), restA.end());
+    const auto linesB = Bot(b);
+    ASSERT_FALSE(linesA.empty());
+    ASSERT_FALSE(linesB.empty());
+    for (const auto* lines : std::vector<const std::vector<std::string>*>{&linesA, &linesB}) {
+        bool resumed = false;
+        for (const std::string& line : *lines)
+            resumed |= line.starts_with("resumed after ");
+        EXPECT_TRUE(resumed) << "each bot took its seat back";
+        EXPECT_TRUE(Has(*lines, "Asking for the seat back"));
+    }
+    EXPECT_TRUE(linesA.back().ends_with(" KingIsDefeated")) << linesA.back();
+    EXPECT_EQ(linesA.back(), linesB.back());
+    const auto movesA = Moves(linesA);
+    EXPECT_GT(movesA.size(), 3u);
+    EXPECT_EQ(movesA, Moves(linesB));
+    bool kept = false;
+    for (const std::string& line : server.Stop())
+        kept |= line.starts_with("The seat of ") && line.ends_with(" is kept for 20 s");
+    EXPECT_TRUE(kept);
 }
 
 TEST(MatchProcesses, ABotThatQuitsMakesTheOtherWinByDisconnect) {
