@@ -1,6 +1,7 @@
 #include "match/match_client.h"
 
 #include "board/position_text.h"
+#include "match/resume_receiver.h"
 #include "platform/log/log.h"
 
 namespace chess {
@@ -44,24 +45,8 @@ MatchClient::MatchClient(const GameData& gameData, Scheduler& scheduler,
             ownReserveTime_ = Opponent() == GameColor::White ? blackReserve : whiteReserve;
         });
     namespace sm = wire::scene_manager;
-    endpoints_.sceneManager.On<sm::ResumeMovesObserver>(
-        [this](const std::vector<BoardMove>& moves) {
-            resumeMoves_.insert(resumeMoves_.end(), moves.begin(), moves.end());
-        });
-    endpoints_.sceneManager.On<sm::ResumeMatchObserver>(
-        [this](const std::vector<PieceType>& white, const std::vector<PieceType>& black,
-               int32_t rows, int32_t columns, int32_t moveCount, GameColor turn, int32_t wm,
-               int32_t wr, int32_t bm, int32_t br, GameColor drawOfferedBy) {
-            std::vector<BoardMove> moves = std::move(resumeMoves_);
-            resumeMoves_.clear();
-            if (moves.size() != static_cast<size_t>(moveCount)) {
-                log::Debug("Error: the resumed match has " + std::to_string(moves.size()) +
-                           " of its " + std::to_string(moveCount) + " moves");
-                return;
-            }
-            OnResumeMatch({white, black, rows, columns, std::move(moves), turn, wm, wr, bm, br,
-                           drawOfferedBy});
-        });
+    ReceiveResumes(endpoints_.sceneManager,
+                   [this](const MatchResume& resume) { OnResumeMatch(resume); });
     endpoints_.sceneManager.On<sm::PlayerAwayObserver>([this](GameColor color, int32_t) {
         if (awayColors_.insert(color).second)
             log::Debug("player away " + std::string(ToName(color)));

@@ -171,9 +171,8 @@ class MatchClient final : public BoardMatchLink, public AIMatch {
     int ownReserveTime_ = 0;
     size_t scriptNext_ = 0;
     bool isFailed_ = false;
-    std::set<GameColor> awayColors_;      // sides whose player is away
-    bool isReplaying_ = false;            // the board is being built again: nothing is reported
-    std::vector<BoardMove> resumeMoves_;  // the parts of a resume received so far
+    std::set<GameColor> awayColors_;  // sides whose player is away
+    bool isReplaying_ = false;        // the board is being built again: nothing is reported
     OwnSide ownSide_{*this};
     std::optional<MatchResult> result_;
     RoutineGroup routines_;

@@ -11,6 +11,7 @@
 #include "match/game_recorder.h"
 #include "match/player.h"
 #include "match/player_admission.h"
+#include "match/resume_receiver.h"
 #include "match/wire/remote_calls.h"
 #include "match_screen/scene_backend_guard.h"
 #include "match_screen/scene_manager.h"
@@ -266,7 +267,7 @@ class GamePlayMatch final : public SceneMatchLink,
         return true;
     }
 
-    void OnResumeMatch(MatchResume resume) {
+    void OnResumeMatch(const MatchResume& resume) {
         reconnect_.Done();
         screen_->ResumeMatch(resume);
         isBoardBuilt_ = true;
@@ -302,24 +303,8 @@ class GamePlayMatch final : public SceneMatchLink,
         endpoints_.sceneManager.On<sm::OfferDrawObserver>([this] { screen_->OfferDrawObserver(); });
         endpoints_.sceneManager.On<sm::MakeDefaultDrawStatusObserver>(
             [this] { screen_->MakeDefaultDrawStatusObserver(); });
-        endpoints_.sceneManager.On<sm::ResumeMovesObserver>(
-            [this](const std::vector<BoardMove>& moves) {
-                resumeMoves_.insert(resumeMoves_.end(), moves.begin(), moves.end());
-            });
-        endpoints_.sceneManager.On<sm::ResumeMatchObserver>(
-            [this](const std::vector<PieceType>& white, const std::vector<PieceType>& black,
-                   int32_t rows, int32_t columns, int32_t moveCount, GameColor turn, int32_t wm,
-                   int32_t wr, int32_t bm, int32_t br, GameColor drawOfferedBy) {
-                std::vector<BoardMove> moves = std::move(resumeMoves_);
-                resumeMoves_.clear();
-                if (moves.size() != static_cast<size_t>(moveCount)) {
-                    log::Debug("Error: the resumed match has " + std::to_string(moves.size()) +
-                               " of its " + std::to_string(moveCount) + " moves");
-                    return;
-                }
-                OnResumeMatch({white, black, rows, columns, std::move(moves), turn, wm, wr, bm, br,
-                               drawOfferedBy});
-            });
+        ReceiveResumes(endpoints_.sceneManager,
+                       [this](const MatchResume& resume) { OnResumeMatch(resume); });
         endpoints_.sceneManager.On<sm::PlayerAwayObserver>(
             [this](GameColor color, int32_t secondsLeft) {
                 if (color != MyColor())
@@ -363,7 +348,6 @@ class GamePlayMatch final : public SceneMatchLink,
     PlayerSeat seat_;
     net::ClientReconnect reconnect_{scheduler_, network_};
     net::Subscription reconnectGaveUp_;
-    std::vector<BoardMove> resumeMoves_;  // the parts of a resume received so far
     bool isClosing_ = false;
 };
 

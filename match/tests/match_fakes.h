@@ -10,6 +10,7 @@
 
 #include "data/game_data_loader.h"
 #include "match/game_manager.h"
+#include "match/player.h"
 #include "platform/schedule/clock.h"
 #include "platform/schedule/scheduler.h"
 
@@ -185,5 +186,24 @@ inline const GameData& TestGameData() {
     }();
     return *data;
 }
+
+// A server's game data (its scene may change it), loaded once per test program.
+inline GameData& ServerGameData() {
+    static GameData* data = [] {
+        auto* d = new GameData;
+        LoadGameDataOrExit(*d);
+        return d;
+    }();
+    return *data;
+}
+
+// The AI's squad functions of a client's announcement: the stock as the AI's squad, and a
+// squad's length as its power.
+struct LengthSquads : PlayerSquads {
+    std::vector<PieceType> AISquad(const std::vector<PieceType>& stock) override { return stock; }
+    int SquadPower(const std::vector<PieceType>& squad) const override {
+        return static_cast<int>(squad.size());
+    }
+};
 
 }  // namespace chess::test

@@ -14,23 +14,6 @@ namespace {
 
 using net::testing::Node;
 
-// The server's game data, loaded once per test program.
-GameData& ServerGameData() {
-    static GameData* data = [] {
-        auto* d = new GameData;
-        LoadGameDataOrExit(*d);
-        return d;
-    }();
-    return *data;
-}
-
-struct LengthSquads : PlayerSquads {
-    std::vector<PieceType> AISquad(const std::vector<PieceType>& stock) override { return stock; }
-    int SquadPower(const std::vector<PieceType>& squad) const override {
-        return static_cast<int>(squad.size());
-    }
-};
-
 // One app connecting to the server: its player object announces `account`.
 struct App {
     Node node;

@@ -24,22 +24,6 @@ namespace {
 using net::testing::Node;
 using Steady = std::chrono::steady_clock;
 
-GameData& ServerGameData() {
-    static GameData* data = [] {
-        auto* d = new GameData;
-        LoadGameDataOrExit(*d);
-        return d;
-    }();
-    return *data;
-}
-
-struct LengthSquads : PlayerSquads {
-    std::vector<PieceType> AISquad(const std::vector<PieceType>& stock) override { return stock; }
-    int SquadPower(const std::vector<PieceType>& squad) const override {
-        return static_cast<int>(squad.size());
-    }
-};
-
 // One client: its player object, its side of the match, and its way back after a loss.
 struct Client {
     Node node;

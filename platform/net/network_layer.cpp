@@ -546,13 +546,30 @@ void NetworkLayer::EraseIfIdle(ObjectId id) {
         objects_.erase(it);
 }
 
+bool NetworkLayer::FitsLimit(const std::string& call, const std::vector<uint8_t>& message) const {
+    if (!message.empty() && message.size() <= kMaxMessageBytes)
+        return true;
+    log::Debug("Call " + call + " not sent: an argument is past its limit");
+    return false;
+}
+
+bool NetworkLayer::MayObserve(const NetObject& object, const std::string& call) const {
+    if (!IsServer()) {
+        log::Debug("Observer call " + call + " refused: no server is running");
+        return false;
+    }
+    if (object.IsSpawned() && !object.runningOnServer_) {
+        log::Debug("Observer call " + call + " refused: the object has stopped");
+        return false;
+    }
+    return true;
+}
+
 bool NetworkLayer::SendCall(NetObject& object, Direction direction, std::string_view name,
                             std::vector<uint8_t> message) {
     const std::string call(name);
-    if (message.empty() || message.size() > kMaxMessageBytes) {
-        log::Debug("Call " + call + " not sent: an argument is past its limit");
+    if (!FitsLimit(call, message))
         return false;
-    }
     if (direction == Direction::Server) {
         if (!IsClient()) {
             log::Debug("Server call " + call + " refused: no client is running");
@@ -564,14 +581,8 @@ bool NetworkLayer::SendCall(NetObject& object, Direction direction, std::string_
             SendToServer(message);
         return true;
     }
-    if (!IsServer()) {
-        log::Debug("Observer call " + call + " refused: no server is running");
+    if (!MayObserve(object, call))
         return false;
-    }
-    if (object.IsSpawned() && !object.runningOnServer_) {
-        log::Debug("Observer call " + call + " refused: the object has stopped");
-        return false;
-    }
     // To the accepted connections only: a peer whose connection is not yet handled here has
     // not been told of the player objects yet.
     if (!peers_.empty()) {
@@ -590,18 +601,8 @@ bool NetworkLayer::SendCall(NetObject& object, Direction direction, std::string_
 bool NetworkLayer::SendCallTo(NetObject& object, ConnectionId connection, std::string_view name,
                               std::vector<uint8_t> message) {
     const std::string call(name);
-    if (message.empty() || message.size() > kMaxMessageBytes) {
-        log::Debug("Call " + call + " not sent: an argument is past its limit");
+    if (!FitsLimit(call, message) || !MayObserve(object, call))
         return false;
-    }
-    if (!IsServer()) {
-        log::Debug("Observer call " + call + " refused: no server is running");
-        return false;
-    }
-    if (object.IsSpawned() && !object.runningOnServer_) {
-        log::Debug("Observer call " + call + " refused: the object has stopped");
-        return false;
-    }
     if (std::find(connections_.begin(), connections_.end(), connection) == connections_.end()) {
         log::Debug("Observer call " + call + " not sent: connection " + std::to_string(connection) +
                    " is not connected");

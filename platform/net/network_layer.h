@@ -164,6 +164,9 @@ class NetworkLayer final : public CallSink {
     void ConfigurePeer(_ENetPeer* peer) const;
     void EraseIfIdle(ObjectId id);
     void QueueLocal(Origin origin, std::vector<uint8_t> message);
+    // Checks of a call about to be sent; false, with the layer's log line, when it may not go.
+    bool FitsLimit(const std::string& call, const std::vector<uint8_t>& message) const;
+    bool MayObserve(const NetObject& object, const std::string& call) const;
     void GiveUpConnecting();
     // A received message that is dropped; floods of one text are summarised.
     void Drop(std::string_view reason);
