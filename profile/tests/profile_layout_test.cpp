@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "menu/menu_layout.h"
 #include "platform/schedule/clock.h"
@@ -86,6 +87,25 @@ TEST_F(ProfileLayoutTest, EachPartOfTheOptionsFitsTheArea) {
     n_.languageArea->SetActive(true);
     ExpectInside(*n_.languageArea);
     EXPECT_EQ(n_.languageButtons.size(), 13u);
+}
+
+TEST_F(ProfileLayoutTest, ALongFriendsListScrollsByWheelAndDrag) {
+    for (int i = 0; i < 20; ++i)
+        ui_.Instantiate(kFriendBlockTemplate, *n_.friendsListContent, "Friend" + std::to_string(i));
+    ui_.UpdateLayout();
+    ui::Node& list = *n_.friendsList;
+    const ui::Vec2 centre = list.WorldRect().Center();
+    ASSERT_FLOAT_EQ(list.scrollView->normalizedPosition.y, 1);  // the top
+    ui_.Wheel(centre, -3);
+    ui_.UpdateLayout();
+    const float afterWheel = list.scrollView->normalizedPosition.y;
+    EXPECT_LT(afterWheel, 1);
+    ui_.PointerDown(centre);
+    ui_.PointerMove({centre.x, centre.y - 60});
+    ui_.PointerMove({centre.x, centre.y - 120});
+    ui_.PointerUp({centre.x, centre.y - 120});
+    ui_.UpdateLayout();
+    EXPECT_LT(list.scrollView->normalizedPosition.y, afterWheel);
 }
 
 }  // namespace

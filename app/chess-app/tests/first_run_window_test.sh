@@ -154,8 +154,9 @@ stock=$(jq -r '.data.PiecesInStock' <<<"$saved")
 [ "$(jq '.PieceTypeAmount.Crossbow // 0' <<<"$stock")" -ge 1 ] || fail "no Crossbow owned: $stock"
 
 # 4. The next start lands in the menu; a match against the AI is resigned and the menu comes
-# back; the player adds a friend and an AI friend, looks at the options in Japanese, is warned
-# before signing out of the account without an e-mail login, links one and signs out.
+# back; the player adds a friend and an AI friend, redeems a referral code (three new pieces),
+# looks at the options in Japanese, is warned before signing out of the account without an
+# e-mail login, links one and signs out.
 curl -sf -H "Content-Type: application/json" -d "$(jq -nc '{titleId: "CHESSVARIANT",
   email: "mira@mail.com", password: "secret1", username: "miramailcom", displayName: "Mira"}')" \
   "$url/v1/auth/register" >"$work/mira.json" || fail "the friend's account could not be made"
@@ -165,6 +166,7 @@ curl -sf -H "X-Secret-Key: $key" -H "Content-Type: application/json" \
   >/dev/null || fail "the friend's rating could not be stored"
 profile=Menu/Areas/ProfileArea
 options=$profile/OptionsArea/Column/OptionButtons
+reveal=Menu/Panels/NewPieceArea/Block
 cat >"$work/menu.script" <<SCRIPT
 wait 3
 tap Menu/Areas/StartGameArea/Column/Play
@@ -184,7 +186,7 @@ tap $profile/Column/FriendsHead/AddFriend
 tap $profile/Column/AddFriendsBlock/Input
 type Mira
 tap $profile/Column/AddFriendsBlock/Controls/Confirm
-wait-visible $profile/Column/FriendsList/Content/Friend0 20
+wait-text $profile/Column/FriendsList/Content/Friend0/Row/FriendName Mira
 tap $profile/Column/FriendsHead/AddFriend
 tap $profile/Column/AddFriendsBlock/Input
 key Backspace
@@ -193,13 +195,30 @@ key Backspace
 key Backspace
 type Kenji
 tap $profile/Column/AddFriendsBlock/Controls/Confirm
-wait-visible $profile/Column/FriendsList/Content/Friend1 20
+wait-text $profile/Column/FriendsList/Content/Friend3/Row/FriendName Kenji
 tap $profile/Column/FriendsList/Content/Friend0/Row
 wait 1
 screenshot $out/profile-friends.png
 tap $profile/Column/Options
 wait 1
 screenshot $out/profile-options.png
+tap $options/AffiliateCode
+tap $profile/OptionsArea/Column/AffiliateCodeBlock/Input
+type WELCOME
+tap $profile/OptionsArea/Column/AffiliateCodeBlock/Controls/Confirm
+wait-visible $reveal/Close
+wait 1
+screenshot $out/profile-referral-reveal.png
+tap $reveal/Close
+wait 1
+wait-visible $reveal/Close
+wait 1
+tap $reveal/Close
+wait 1
+wait-visible $reveal/Close
+wait 1
+tap $reveal/Close
+wait 1
 tap $options/Language
 tap $profile/OptionsArea/LanguageArea/Column/Row4/Language_ja
 wait 1
@@ -236,6 +255,9 @@ logged menu "In-app game stored"
 [ "$(grep -c "Scene loaded: Menu" "$work/menu.log")" = 2 ] || fail "the match did not lead back to the menu"
 [ "$(grep -cx AutoDeviceLogin "$work/menu.log")" = 1 ] || fail "the return from the match signed in again"
 logged menu "Friend added successfully"
+[ "$(grep -c "^New piece " "$work/menu.log")" = 3 ] || fail "the referral code did not give three pieces"
+code=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData' | jq -r .affiliateCode)
+[ "$code" = WELCOME ] || fail "the referral code was not stored: $code"
 logged menu "Mail linked successfully"
 logged menu "Device unlinked"
 
