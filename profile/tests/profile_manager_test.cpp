@@ -94,6 +94,7 @@ class ProfileManagerTest : public ::testing::Test {
         };
         parts_->loadLinkMailRegime = [this] { ++linkings_; };
         parts_->logOutAnyway = [this] { ++logOuts_; };
+        parts_->displayNameChanged = [this] { ++renamed_; };
         parts_->drawNewPieces = [this](int further) { draws_.push_back(further); };
         parts_->inviteFriend = [this](const std::string& name) { invited_.push_back(name); };
         parts_->kingThreatPreference = kKingThreat;
@@ -167,7 +168,7 @@ class ProfileManagerTest : public ::testing::Test {
     std::optional<ProfileTabParts> parts_;
     std::optional<BackendLoader> cloud_;
     std::optional<ProfileManager> profile_;
-    int sounds_ = 0, marks_ = 0, saves_ = 0, linkings_ = 0, logOuts_ = 0;
+    int sounds_ = 0, marks_ = 0, saves_ = 0, linkings_ = 0, logOuts_ = 0, renamed_ = 0;
     std::vector<int> draws_;
     std::vector<std::string> invited_, opened_;
     float volume_ = -1;
@@ -397,6 +398,7 @@ TEST_F(ProfileManagerTest, TheDisplayNameTakesSixteenCharactersAndNoAIName) {
             EXPECT_TRUE(Shown(n().optionButtons));
         }
     }
+    EXPECT_EQ(renamed_, 2);  // the menu's header follows each stored name
     EXPECT_TRUE(log_.Contains("Name updated successfully"));
     EXPECT_TRUE(Logged("Error: DisplayNameTaken"));
 }
