@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -152,6 +153,13 @@ class Xvfb {
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
     const std::string& Display() const { return display_; }
+    // Points the windows this test process opens itself at the display, drawn by SDL's
+    // software renderer (the same pictures on every machine, no GPU driver).
+    void UseForOwnWindows() const {
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    }
 
   private:
     pid_t pid_ = -1;

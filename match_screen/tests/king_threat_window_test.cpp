@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -49,29 +48,35 @@ SDL_Color DrawAndReadKingsCorner(SceneFixture& f, const StringTables& strings,
 TEST(KingThreatWindowTest, TheOwnKingsPlaceIsTintedInThePictureWhileItCanBeTaken) {
     testing::Xvfb x;
     ASSERT_FALSE(x.Display().empty());
-    setenv("DISPLAY", x.Display().c_str(), 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    x.UseForOwnWindows();
     fs::create_directories(kArtifacts);
     const std::optional<StringTables> strings =
         StringTables::Load(fs::path(CHESS_SOURCE_DIR) / "assets/strings");
     ASSERT_TRUE(strings.has_value());
 
-    // A black Rook on the white King's file, and the same Rook one file aside.
-    SceneFixture threatened;
-    threatened.Load(Sparse({{0, 4, "W6"}, {7, 4, "B6"}, {5, 4, "B4"}}));
-    threatened.Advance(3);
-    ASSERT_NE(threatened.manager->View().PlaceNode(0, 4)->Find("KingThreat"), nullptr);
-    const SDL_Color tinted =
-        DrawAndReadKingsCorner(threatened, *strings, kArtifacts / "match_king_threat.png");
-
-    SceneFixture safe;
-    safe.Load(Sparse({{0, 4, "W6"}, {7, 4, "B6"}, {5, 3, "B4"}}));
-    safe.Advance(3);
-    ASSERT_EQ(safe.manager->View().PlaceNode(0, 4)->Find("KingThreat"), nullptr);
-    const SDL_Color plain =
-        DrawAndReadKingsCorner(safe, *strings, kArtifacts / "match_king_safe.png");
-
+    struct Case {
+        const char* what;
+        std::string position;
+        bool threatened;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {"a black Rook on the white King's file",
+         Sparse({{0, 4, "W6"}, {7, 4, "B6"}, {5, 4, "B4"}}), true, "match_king_threat.png"},
+        {"the Rook one file aside", Sparse({{0, 4, "W6"}, {7, 4, "B6"}, {5, 3, "B4"}}), false,
+         "match_king_safe.png"},
+    };
+    SDL_Color corners[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        SceneFixture f;
+        f.Load(cases[i].position);
+        f.Advance(3);
+        ASSERT_EQ(f.manager->View().PlaceNode(0, 4)->Find("KingThreat") != nullptr,
+                  cases[i].threatened);
+        corners[i] = DrawAndReadKingsCorner(f, *strings, kArtifacts / cases[i].shot);
+    }
+    const SDL_Color tinted = corners[0], plain = corners[1];
     // The place's own colour, green or cream, turned clearly red.
     EXPECT_GT(tinted.r, tinted.g + 40) << int(tinted.r) << "," << int(tinted.g);
     EXPECT_LT(plain.r, plain.g + 20) << int(plain.r) << "," << int(plain.g);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -66,9 +65,7 @@ bool SamePixels(const fs::path& a, const fs::path& b) {
 TEST(WindowRedrawTest, OnlyTheChangedRegionIsDrawnAndThePictureIsTheWholeFrames) {
     testing::Xvfb x;
     ASSERT_FALSE(x.Display().empty());
-    setenv("DISPLAY", x.Display().c_str(), 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    x.UseForOwnWindows();
     fs::create_directories(kArtifacts);
 
     struct Case {
