@@ -53,6 +53,7 @@ void AddMatchmakingRoutes(httplib::Server& server, Multiplayer& mp);
 void AddLobbyRoutes(httplib::Server& server, Multiplayer& mp);
 void AddAllocationRoutes(httplib::Server& server, Multiplayer& mp);
 void AddBalanceRoutes(httplib::Server& server, Multiplayer& mp);
+void AddBalancePageRoutes(httplib::Server& server, Multiplayer& mp);
 void AddMetricsRoutes(httplib::Server& server, Multiplayer& mp);
 
 }  // namespace chess::backend

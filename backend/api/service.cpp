@@ -193,6 +193,7 @@ Service::Service(const Settings& settings, std::function<int64_t()> clock)
     AddLobbyRoutes(server, *parts_->multiplayer);
     AddAllocationRoutes(server, *parts_->multiplayer);
     AddBalanceRoutes(server, *parts_->multiplayer);
+    AddBalancePageRoutes(server, *parts_->multiplayer);
     AddMetricsRoutes(server, *parts_->multiplayer);
 }
 

@@ -125,6 +125,26 @@ TEST_P(BalanceTest, AnUploadTakesUpToTheBodyBoundWhateverItsType) {
     EXPECT_EQ(Export("other_parameters")->body, table);
 }
 
+// The page of the grids and its script load only from this backend and name the seven tables.
+TEST_P(BalanceTest, TheGridPageIsServedWithItsScriptAndNoOutsideSources) {
+    for (const char* route : {"/admin/balance", "/admin/balance.js"}) {
+        const auto result = client_->Get(route);
+        ASSERT_TRUE(result) << route;
+        EXPECT_EQ(result->status, 200) << route;
+        EXPECT_EQ(result->get_header_value("Cache-Control"), "no-store") << route;
+        EXPECT_NE(result->get_header_value("Content-Security-Policy").find("default-src 'none'"),
+                  std::string::npos)
+            << route;
+    }
+    EXPECT_NE(client_->Get("/admin/balance")->body.find("src=\"/admin/balance.js\""),
+              std::string::npos);
+    const std::string script = client_->Get("/admin/balance.js")->body;
+    for (const std::string& id : BalanceSheetIds())
+        EXPECT_NE(script.find("'" + id + "'"), std::string::npos) << id;
+    // Values reach the page as text only.
+    EXPECT_EQ(script.find("innerHTML"), std::string::npos);
+}
+
 CHESS_API_STORES(BalanceTest);
 
 class BalanceWithoutKeyTest : public MultiplayerTest {};
@@ -134,6 +154,8 @@ TEST_P(BalanceWithoutKeyTest, UploadsAreOffWithoutAnAdminKey) {
         client_->Put("/v1/admin/balance/pieces", {{"X-Admin-Key", ""}}, "x", "text/csv");
     EXPECT_EQ(result->status, 403);
     EXPECT_EQ(client_->Get("/spreadsheets/d/pieces/export?format=csv")->status, 200);
+    EXPECT_EQ(client_->Get("/admin/balance")->status, 403);
+    EXPECT_EQ(client_->Get("/admin/balance.js")->status, 403);
 }
 
 CHESS_API_STORES(BalanceWithoutKeyTest);
