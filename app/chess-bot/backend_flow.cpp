@@ -1,12 +1,12 @@
 #include "app/chess-bot/backend_flow.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 
 #include "data/game_data.h"
 #include "data/game_data_loader.h"
 #include "data/saved_texts.h"
+#include "matchmaking/match_making_rules.h"
 #include "platform/backend/backend_client.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
@@ -18,7 +18,7 @@ namespace chess::bot {
 
 namespace {
 
-constexpr const char* kQueue = "DefaultQueue";
+constexpr const char* kQueue = kQueueName;
 
 // One run of a flow: each step is a backend request whose answer starts the next step, on
 // this thread's scheduler; a failure logs the backend's report and ends the run with nothing.
@@ -113,7 +113,7 @@ class FlowRun {
     void RequestServer(MultiplayerMode mode, std::function<void(MatchTarget)> then) {
         Random random(std::random_device{}());
         client_.RequestMultiplayerServer(
-            NewUuid(random), options_.buildId, {"EastUs"},
+            NewUuid(random), options_.buildId, {kPreferredServerRegion},
             [this, mode, then = std::move(then)](const MultiplayerServer& server) {
                 then(TargetAt(server.serverDetails, server.sessionId, mode));
             },
@@ -198,7 +198,8 @@ class FlowRun {
     void StartInvite() {
         log::Debug("Create Lobby " + options_.friendName);
         client_.CreateLobby(
-            2, {{"string_key1", options_.friendName}, {"string_key2", options_.displayName}},
+            kLobbyMaxPlayers,
+            {{kInviteeKey, options_.friendName}, {kInviterKey, options_.displayName}},
             [this](const Lobby& lobby) {
                 log::Debug("Lobby created!");
                 lobbyId_ = lobby.lobbyId;
@@ -223,16 +224,15 @@ class FlowRun {
                 if (done_)
                     return;
                 log::Debug("Got Lobby Update as Inviter");
-                const auto& data = lobby.lobbyData;
-                if (!data.contains("SessionID"))
+                const auto match = FriendMatchFromLobbyData(lobby.lobbyData, {});
+                if (!match)
                     return;
                 log::Debug("Go to GamePlay");
                 ServerDetails server;
-                server.ipv4Address = data.contains("Address") ? data.at("Address") : "";
-                server.port = data.contains("Port") ? std::atoi(data.at("Port").c_str()) : 0;
-                MatchTarget target =
-                    TargetAt(server, data.at("SessionID"), MultiplayerMode::GlobalClient);
-                target.vsFriend = true;
+                server.ipv4Address = match->address;
+                server.port = match->port;
+                MatchTarget target = TargetAt(server, match->sessionID, match->multiplayerMode);
+                target.vsFriend = match->vsFriend;
                 Finish(std::move(target));
             },
             [](const BackendError& error) { log::Debug("Error: " + error.GenerateErrorReport()); });
@@ -255,7 +255,7 @@ class FlowRun {
 
     void FindInvitation() {
         client_.FindLobbies(
-            "string_key1 eq " + QuoteFilterText(options_.displayName),
+            InvitationsFilter(options_.displayName),
             [this](const std::vector<Lobby>& lobbies) {
                 if (done_ || lobbies.empty() || joining_)
                     return;
@@ -274,12 +274,12 @@ class FlowRun {
         RequestServer(MultiplayerMode::GlobalClient, [this, lobbyId](MatchTarget target) {
             log::Debug("OnRequestMultiplayerServer");
             target.vsFriend = true;
+            MultiplayerServer server;
+            server.sessionId = target.sessionId;
+            server.serverDetails.ipv4Address = target.host;
+            server.serverDetails.port = target.port;
             client_.UpdateLobby(
-                lobbyId,
-                {{"Address", target.host},
-                 {"Port", std::to_string(target.port)},
-                 {"SessionID", target.sessionId}},
-                true,
+                lobbyId, ServerLobbyData(server), true,
                 [this, target] {
                     log::Debug("Lobby updated!");
                     Finish(target);
@@ -306,11 +306,6 @@ class FlowRun {
 };
 
 }  // namespace
-
-int MaxWaitingTime(int rate) {
-    const float limit = static_cast<float>(rate - 500) / 1500.0f * 70.0f;
-    return std::max(7, static_cast<int>(limit));
-}
 
 std::optional<MatchTarget> RunBackendFlow(const BackendFlowOptions& options) {
     RealClock clock;

@@ -42,7 +42,4 @@ struct MatchTarget {
 // Logs each step; on a failure logs "Error: " with the backend's report and answers nothing.
 std::optional<MatchTarget> RunBackendFlow(const BackendFlowOptions& options);
 
-// The menu's queue limit: the whole part of (rate - 500) / 1500 * 70, at least 7 seconds.
-int MaxWaitingTime(int rate);
-
 }  // namespace chess::bot

@@ -3,9 +3,7 @@
 // script beside this file (it reports ready like chess-match-server; its "silent" name never
 // does), a small port range, no warm pool unless a test asks, and quick pairing steps.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,42 +15,9 @@
 #include "backend/api/tests/api_fixture.h"
 #include "backend/matchmaking/matcher.h"
 #include "backend/store/store.h"
+#include "testing/port_block.h"
 
 namespace chess::backend {
-
-// One of 400 blocks of 100 ports, held by a lock file for the life of the test, so tests
-// running side by side (each case is its own process) never share a block: they count their
-// stand-in servers by the block's ports.
-class PortBlock {
-  public:
-    PortBlock() {
-        for (int i = 0; i < 400; ++i) {
-            const int slot = static_cast<int>((getpid() + i) % 400);
-            const std::string path = "/tmp/chess-test-ports-" + std::to_string(slot) + ".lock";
-            const int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-            if (fd < 0)
-                continue;
-            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                fd_ = fd;
-                first_ = 20000 + slot * 100;
-                return;
-            }
-            close(fd);
-        }
-        first_ = 20000 + static_cast<int>(getpid() % 400) * 100;  // every block taken: share one
-    }
-    ~PortBlock() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    PortBlock(const PortBlock&) = delete;
-    PortBlock& operator=(const PortBlock&) = delete;
-    int First() const { return first_; }
-
-  private:
-    int fd_ = -1;
-    int first_ = 0;
-};
 
 inline std::string FakeServerPath(const char* name) {
     return (std::filesystem::path(__FILE__).parent_path() / name).string();
@@ -145,7 +110,7 @@ class MultiplayerTest : public ApiTest {
         return count;
     }
 
-    PortBlock ports_;
+    testing::PortBlock ports_;
     int firstPort_ = 0;
     int lastPort_ = 0;
 };
