@@ -9,6 +9,7 @@
 #include "menu/general_menu_manager.h"
 #include "menu/login_register_layout.h"
 #include "menu/login_register_manager.h"
+#include "menu/match_making_panels.h"
 #include "menu/menu_layout.h"
 #include "menu/menu_style.h"
 #include "menu/new_pieces_manager.h"
@@ -28,6 +29,7 @@ class MenuScreen {
           signInNodes_(BuildLoginRegisterScreen(root, c.ui.WorldSize())),
           battlePassNodes_(BuildBattlePassTab(*nodes_.newPiecesArea)),
           newPieceNodes_(BuildNewPieceArea(*nodes_.panels)),
+          matchNodes_(BuildMatchMakingPanels(nodes_)),
           squad_(*nodes_.startGameArea, c.data),
           cloud_(c.scheduler, c.backend, c.data, c.events, c.preferences),
           menu_(nodes_, c.data, c.tweens, c.scheduler, c.focus, MenuLinksFor(), GuideTargets(),
@@ -37,6 +39,8 @@ class MenuScreen {
                      NewPiecesLinksFor()),
           signIn_(signInNodes_, c.data, c.backend, c.preferences, c.deviceId, c.events, c.tweens,
                   LoginLinksFor()),
+          matchMaking_(c.scheduler, c.backend, c.data, c.matchmaking,
+                       MatchMakingScreenFor(matchNodes_, menu_, [this] { LoadGamePlay(); })),
           sheets_(c.scheduler, c.web, c.data, c.events, c.linkOpener, c.sheets, SheetScreen(),
                   SheetMatchmaking()),
           profileParts_(ProfilePartsFor()),
@@ -49,7 +53,10 @@ class MenuScreen {
                 profile_->ShowPlayer();
         });
         startMenu_ = c.events.startMenu.Subscribe([this] { OnReadyToPlay(); });
-        squad_.playButton().OnClick([this] { PlayAgainstTheAI(); });
+        squad_.playButton().OnClick([this] { Play(); });
+        matchNodes_.searchBackButton->OnClick([this] { matchMaking_.BackButton(); });
+        matchNodes_.acceptButton->OnClick([this] { matchMaking_.AcceptInvitationToFight(); });
+        matchNodes_.declineButton->OnClick([this] { matchMaking_.CancelInvitationToFight(); });
         squad_.playButton().interactable = false;  // until the other parameters are in
         nodes_.updateButton->OnClick([this] { sheets_.GoToStore(); });
         sheets_.Start();
@@ -61,17 +68,18 @@ class MenuScreen {
         newPieces_.NewPiecesInit();
         squad_.Refresh();
         menu_.OnReadyToPlay();
+        matchMaking_.FriendMatchMakingInit();
     }
 
-    void PlayAgainstTheAI() {
+    // The match starts from the squad as saved now.
+    void Play() {
         menu_.PlayMainButtonSound();
         cloud_.SaveAllOnBackend();
-        menu_.HideCanvas([this] {
-            // The rating limit and the build of the tables stay as they were read.
-            c_.data.gamePlayParameters.multiplayerMode = MultiplayerMode::LocalvsAI;
-            c_.data.gamePlayParameters.vsFriend = false;
-            c_.scenes.Load("GamePlay");
-        });
+        matchMaking_.PlayButton();
+    }
+
+    void LoadGamePlay() {
+        menu_.HideCanvas([this] { c_.scenes.Load("GamePlay"); });
     }
 
     MenuLinks MenuLinksFor() {
@@ -91,6 +99,12 @@ class MenuScreen {
         links.profileChosen = [this] {
             if (profile_)
                 profile_->OnTabChoosed();
+        };
+        links.onUnfocus = [this] { matchMaking_.OnUnFocus(); };
+        links.onFocus = [this] { matchMaking_.OnFocus(); };
+        links.onConnectionLost = [this] {
+            matchMaking_.CancelMatchMaking();
+            matchMaking_.StopFriendRoutine();
         };
         return links;
     }
@@ -153,6 +167,10 @@ class MenuScreen {
 
     SheetLoaderMatchmaking SheetMatchmaking() {
         SheetLoaderMatchmaking matchmaking;
+        matchmaking.setMultiplayerMode = [this](MultiplayerMode mode) {
+            matchMaking_.SetMultiplayerMode(mode);
+        };
+        matchmaking.setBuildID = [this](const std::string& id) { matchMaking_.SetBuildID(id); };
         matchmaking.checkBattlePassForRefresh = [this](const std::string& date) {
             buttlePass_.CheckBattlePassForRefresh(date);
         };
@@ -187,6 +205,9 @@ class MenuScreen {
             newPieces_.SetExtraPieceCount(furtherPieces);
             newPieces_.GetPiece();
         };
+        parts.inviteFriend = [this](const std::string& friendName) {
+            matchMaking_.CreateLobbyForFriend(friendName);
+        };
         parts.displayNameChanged = [this] {
             nodes_.headerName->SetText(c_.data.userData.displayName);
         };
@@ -210,6 +231,7 @@ class MenuScreen {
     LoginRegisterNodes signInNodes_;
     BattlePassNodes battlePassNodes_;
     NewPieceAreaNodes newPieceNodes_;
+    MatchMakingNodes matchNodes_;
     SquadView squad_;
     BackendLoader cloud_;
     GeneralMenuManager menu_;
@@ -217,6 +239,7 @@ class MenuScreen {
     ButtlePassManager buttlePass_;
     NewPiecesManager newPieces_;
     LoginRegisterManager signIn_;
+    MatchMakingManager matchMaking_;
     SheetLoader sheets_;
     ProfileTabParts profileParts_;
     std::unique_ptr<ProfileTab> profile_;

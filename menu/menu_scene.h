@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/game_data.h"
+#include "matchmaking/match_making_manager.h"
 #include "menu/app_events.h"
 #include "menu/profile_tab.h"
 #include "menu/sheet_loader.h"
@@ -46,6 +47,7 @@ struct MenuContext {
     // Builds the profile tab's screen (the profile library, above the menu); empty: the tab
     // stays empty.
     ProfileTabBuilder profileTab;
+    MatchMakingSettings matchmaking;
 };
 
 // Registers "Menu" with the scenes.

@@ -59,7 +59,7 @@ SquadView::SquadView(ui::Node& area, const GameData& data) : data_(data) {
     collection_ = &ui::AddScrollView(column, "Collection", {kTabContentWidth, 400}, 4);
     collection_->layoutElement.flexibleHeight = 1;
     collection_->SetImage("", blockColor);
-    play_ = &ui::AddButton(column, "Play", "Menu_PlayAI", {kTabContentWidth, 64}, buttonColor);
+    play_ = &ui::AddButton(column, "Play", "UI_Play", {kTabContentWidth, 64}, buttonColor);
 }
 
 void SquadView::Refresh() {

@@ -1,7 +1,7 @@
 #pragma once
 // What the squad tab shows of the player's data as it stands: the squad (rating, dust, the
 // squad's piece count and power against its limit, and every kind owned with its count in the
-// squad and in stock, and the control that starts a match against the AI). Each view builds
+// squad and in stock, and the play control). Each view builds
 // its nodes once in its tab area and refreshes them from the shared records. The profile tab
 // is built by the profile library (profile_tab.h).
 

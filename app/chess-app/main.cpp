@@ -236,7 +236,8 @@ int main(int argc, char** argv) {
                      reachability,
                      deviceId,
                      sheets,
-                     {}};
+                     {},
+                     MatchMakingSettings{}};
     ProfileSettings profile;
     if (const char* community = std::getenv("CHESS_APP_COMMUNITY_LINK"))
         profile.communityLink = community;
