@@ -50,12 +50,12 @@ void BuildInvitationPanel(MatchMakingNodes& n, ui::Node& layer) {
     n.invitationFriendSender->color = textColor;
     n.invitationReceivedTimer =
         &ui::AddLabel(block, "InvitationReceivedTimer", "", {120, 44}, 26, true);
-    n.invitationReceivedTimer->Place({0.5f, 1}, {0, -kMargin - 22}, {120, 44});
+    n.invitationReceivedTimer->Place({0.5f, 1}, {0, -kMargin - 6}, {120, 44});
     n.invitationReceivedTimer->color = mainIconColor;
     n.acceptButton = &ui::AddButton(block, "Accept", "Match_Accept", {150, 56}, goodColor);
-    n.acceptButton->Place({1, 1}, {-kMargin - 75, -kMargin - 28}, {150, 56});
+    n.acceptButton->Place({1, 1}, {-kMargin, -kMargin}, {150, 56});
     n.declineButton = &ui::AddButton(block, "Decline", "Match_Decline", {150, 56}, warningColor);
-    n.declineButton->Place({0, 1}, {kMargin + 75, -kMargin - 28}, {150, 56});
+    n.declineButton->Place({0, 1}, {kMargin, -kMargin}, {150, 56});
     n.invitationReceived = &block;
 }
 

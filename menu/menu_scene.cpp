@@ -69,6 +69,10 @@ class MenuScreen {
         squad_.Refresh();
         menu_.OnReadyToPlay();
         matchMaking_.FriendMatchMakingInit();
+        if (!c_.inviteOnStart.empty()) {
+            matchMaking_.CreateLobbyForFriend(c_.inviteOnStart);
+            c_.inviteOnStart.clear();  // once: the menu comes back after the match
+        }
     }
 
     // The match starts from the squad as saved now.

@@ -48,6 +48,7 @@ struct MenuContext {
     // stays empty.
     ProfileTabBuilder profileTab;
     MatchMakingSettings matchmaking;
+    std::string inviteOnStart;  // a friend invited once the menu is ready (development)
 };
 
 // Registers "Menu" with the scenes.
