@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
                      sheets,
                      {},
                      MatchMakingSettings{},
-                     flags->invite};
+                     flags.invite};
     ProfileSettings profile;
     if (const char* community = std::getenv("CHESS_APP_COMMUNITY_LINK"))
         profile.communityLink = community;
