@@ -11,71 +11,30 @@
 set -euo pipefail
 # shellcheck source=testing/backend.sh
 source "$(dirname "$0")/../../../testing/backend.sh"
+# shellcheck source=testing/app_players.sh
+source "$(dirname "$0")/../../../testing/app_players.sh"
 app=$1 backend=$2 server=$3 bot=$4 out=$5
 mkdir -p "$out"
 use_test_folder chess-matchmaking-window
-xvfb_pids=()
 stop_all() {
-  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; done
+  stop_displays
   stop_backend_and_remove_folder
 }
 trap stop_all EXIT
 
-# The allocated servers log beside the test's other files; their AI answers without its
-# thinking pause.
-printf '#!/bin/sh\nexport CHESS_MATCH_AI_THINKING_PAUSE=0\nexec "%s" "$@" >"%s/server-$$.log" 2>&1\n' \
-  "$server" "$work" >"$work/server.sh"
-chmod +x "$work/server.sh"
+match_server_wrapper "$server"
 key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9
 start_backend "$backend" "$work" --secret-key "$key" --match-server-builds "default=$work/server.sh" \
   --match-server-pool 0 --match-server-ports 33000-33099 --match-servers-per-account 4 || fail "chess-backend did not start"
 
-# A display for each player: a window that opens on another's display would take its focus,
-# and a menu without focus stops watching for invitations.
-start_display() {  # PLAYER: sets display_PLAYER
-  Xvfb -displayfd 3 -screen 0 600x1000x24 -nolisten tcp 3>"$work/display-$1" >/dev/null 2>&1 &
-  xvfb_pids+=($!)
-  for _ in $(seq 200); do [ -s "$work/display-$1" ] && break; sleep 0.05; done
-  [ -s "$work/display-$1" ] || fail "Xvfb did not start"
-  printf -v "display_$1" ':%s' "$(head -n 1 "$work/display-$1")"
-}
 start_display anna
 start_display boris
 
-suppressions=$(cd "$(dirname "$0")/../../../platform/ui/tests" && pwd)/lsan_suppressions.txt
-app_command() {  # PLAYER NAME [ARGS...]: runs $work/NAME.script as PLAYER, logs to $work/NAME.log
-  local player=$1 name=$2
-  shift 2
-  local display_var="display_$player"
-  DISPLAY=${!display_var} XDG_CONFIG_HOME="$work/$player" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
-    SDL_FRAMEBUFFER_ACCELERATION=0 \
-    LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}" timeout 180 "$app" \
-    --backend "$url" --script "$work/$name.script" "$@" >"$work/$name.log" 2>&1
-}
 run_app() { app_command "$@" || fail "chess-app failed in $2"; }
 logged() { grep -qF "$2" "$work/$1.log" || fail "$1: chess-app did not log \"$2\""; }
 await_log() {  # NAME TEXT: waits up to 60 s for a line of a running app
   for _ in $(seq 600); do grep -qF "$2" "$work/$1.log" 2>/dev/null && return 0; sleep 0.1; done
   fail "$1 never logged \"$2\""
-}
-post() { curl -sf -H "Content-Type: application/json" "$@"; }
-
-# A player: the first start makes the device's account (and lands on the first tutorial
-# board); the account is named and its boards and guide are marked passed.
-new_player() {  # PLAYER DISPLAYNAME
-  printf 'wait-visible TutorialBlock 20\nquit\n' >"$work/$1-first.script"
-  run_app "$1" "$1-first"
-  local device answer account token main
-  device=$(cat "$work/$1/chess-variant/device-id")
-  answer=$(post -d "$(jq -nc --arg d "$device" '{deviceId: $d, createAccount: false, titleId: "CHESSVARIANT"}')" \
-    "$url/v1/auth/device") || fail "$1 could not sign in"
-  account=$(jq -r .accountId <<<"$answer") token=$(jq -r .sessionToken <<<"$answer")
-  post -H "Authorization: Bearer $token" -d "$(jq -nc --arg n "$2" '{displayName: $n}')" \
-    "$url/v1/players/$account/display-name" >/dev/null || fail "$1 could not be named"
-  main=$(curl -sf -H "X-Secret-Key: $key" "$url/v1/players/$account/data?keys=MainData" |
-    jq -r '.data.MainData' | jq -c '.tutorialStage = 23')
-  post -H "X-Secret-Key: $key" -d "$(jq -nc --arg t "$main" '{data: {MainData: $t}}')" \
-    "$url/v1/players/$account/data" >/dev/null || fail "$1's stage could not be stored"
 }
 new_player anna Anna
 new_player boris "Boris O'Neil"
