@@ -184,6 +184,7 @@ wait 1
 tap ButtonGoToMenu
 wait 4
 tap Menu/TabBar/ProfileTab
+wait-visible $profile/Column/FriendsHead/AddFriend 20
 wait 1
 tap $profile/Column/FriendsHead/AddFriend
 tap $profile/Column/AddFriendsBlock/Input

@@ -40,7 +40,7 @@ new_player anna Anna
 new_player boris "Boris O'Neil"
 
 play=Menu/Areas/StartGameArea/Column/Play
-losses=Menu/Areas/ProfileArea/Column/Losses
+losses=Menu/Areas/ProfileArea/Column/Record/Losses
 # Resigns the match on the screen and goes back to the menu's profile.
 resign_and_return() {
   cat <<SCRIPT
