@@ -171,15 +171,15 @@ void ProfileManager::RequestFriendsPage(int start, std::vector<FriendLeaderboard
     // The list holds more friends than one answer does: the pages are read one after another.
     const int generation = loadGeneration_;
     parts_.backend.GetFriendLeaderboard(
-        kRateStatistic, start, kFriendsPage,
+        kRateStatistic, start, settings_.friendsPage,
         Guarded([this, start, generation,
                  entries = std::move(entries)](const std::vector<FriendLeaderboardEntry>& page) {
             if (generation != loadGeneration_)
                 return;
             std::vector<FriendLeaderboardEntry> all = entries;
             all.insert(all.end(), page.begin(), page.end());
-            if (static_cast<int>(page.size()) == kFriendsPage)
-                RequestFriendsPage(start + kFriendsPage, std::move(all));
+            if (static_cast<int>(page.size()) == settings_.friendsPage)
+                RequestFriendsPage(start + settings_.friendsPage, std::move(all));
             else
                 ShowFriends(all);
         }),

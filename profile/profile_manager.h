@@ -31,6 +31,8 @@ struct ProfileSettings {
     std::string communityLink;  // the community chat; empty hides its control
     std::function<void(const std::string& link)> openLink;
     std::function<void(float volume)> setSoundVolume;  // the scene's sound source
+    // Friends read by one request (the backend answers at most 100); the list holds more.
+    int friendsPage = 100;
 };
 
 class ProfileManager : public ProfileTab {
@@ -38,9 +40,8 @@ class ProfileManager : public ProfileTab {
     // The preference of the chosen language, and its value before any choice.
     static constexpr const char* kLanguagePreference = "language";
     static constexpr const char* kDefaultLanguage = "default";
-    // The statistic the friends are ranked by, and the page of one request.
+    // The statistic the friends are ranked by.
     static constexpr const char* kRateStatistic = "Rate";
-    static constexpr int kFriendsPage = 100;
 
     ProfileManager(ui::Ui& ui, ProfileTabParts& parts, StringTables& strings,
                    ProfileSettings settings);

@@ -102,6 +102,7 @@ class ProfileManagerTest : public ::testing::Test {
         settings.communityLink = "https://community.invalid/chess";
         settings.openLink = [this](const std::string& link) { opened_.push_back(link); };
         settings.setSoundVolume = [this](float volume) { volume_ = volume; };
+        settings.friendsPage = friendsPage_;
         profile_.emplace(r_.ui, *parts_, *strings_, settings);
     }
 
@@ -172,6 +173,7 @@ class ProfileManagerTest : public ::testing::Test {
     std::vector<int> draws_;
     std::vector<std::string> invited_, opened_;
     float volume_ = -1;
+    int friendsPage_ = 100;
 };
 
 TEST_F(ProfileManagerTest, LoadingShowsTheStoredValuesWithoutSoundsOrSaves) {
@@ -269,6 +271,23 @@ TEST_F(ProfileManagerTest, TheOwnEntryIsNeverListedUnderEitherName) {
     EXPECT_EQ(Listed().size(), 2u);
     for (const std::string& row : Listed())
         EXPECT_EQ(row.find("Player"), std::string::npos) << row;
+}
+
+TEST_F(ProfileManagerTest, FriendsBeyondOneAnswerAreReadPageByPage) {
+    SignIn("Ada", 1500);
+    // Five friends and the own entry, two to a page: three full pages, then an empty one.
+    friendsPage_ = 2;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "Friend" + std::to_string(i);
+        const int rate = 1400 - 10 * i;
+        const std::string id = MakePlayer(name, rate);
+        ASSERT_EQ(Await([&](auto ok, auto fail) { r_.backend.AddFriend(name, ok, fail); }), "");
+        expected.push_back(name + " " + std::to_string(rate) + " " + id);
+    }
+    Start();
+    EXPECT_EQ(Listed(), expected);
+    EXPECT_EQ(profile_->friendListLoads(), 1);
 }
 
 TEST_F(ProfileManagerTest, PlayerFriendsAreAddedAndRemovedThroughTheBackend) {
