@@ -37,10 +37,6 @@ net::NetSettings NetSettingsFor(MultiplayerMode mode) {
     return settings;
 }
 
-// The app tries to come back a little longer than the server keeps its seat, since the server
-// may notice the loss later than the app does.
-constexpr double kReconnectMarginSeconds = 10;
-
 bool IsInAppServerMode(MultiplayerMode mode) {
     return mode == MultiplayerMode::LocalvsAI || mode == MultiplayerMode::LocalHost ||
            mode == MultiplayerMode::LocalServer;
@@ -263,7 +259,7 @@ class GamePlayMatch final : public SceneMatchLink,
         if (!reconnect_.IsTrying())
             reconnect_.Begin(gameData_.gamePlayParameters.address,
                              gameData_.gamePlayParameters.port,
-                             seat_.graceSeconds + kReconnectMarginSeconds);
+                             seat_.graceSeconds + net::ClientReconnect::kGraceMarginSeconds);
         return true;
     }
 

@@ -25,10 +25,6 @@ namespace chess::bot {
 
 namespace {
 
-// The bot tries to come back a little longer than the server keeps its seat, since the server
-// may notice the loss later than the bot does.
-constexpr double kReconnectMarginSeconds = 10;
-
 // The bot's player: its name, rating and squad; a new player's rating record; no tutorial.
 void FillPlayer(const BotOptions& options, GameData& g) {
     g.userData.displayName = options.name;
@@ -134,7 +130,7 @@ int RunBot(const BotOptions& options) {
             return false;
         if (!reconnect.IsTrying())
             reconnect.Begin(gameData.gamePlayParameters.address, gameData.gamePlayParameters.port,
-                            seat.graceSeconds + kReconnectMarginSeconds);
+                            seat.graceSeconds + net::ClientReconnect::kGraceMarginSeconds);
         return true;
     };
     client.onResumed = [&reconnect] { reconnect.Done(); };

@@ -19,6 +19,9 @@ class ClientReconnect {
   public:
     // The pause between two attempts.
     static constexpr double kRetrySeconds = 0.5;
+    // How much longer than the server keeps a seat a client tries to come back to it: the
+    // server may notice the loss a few seconds later than the client does.
+    static constexpr double kGraceMarginSeconds = 5;
 
     ClientReconnect(Scheduler& scheduler, NetworkLayer& network);
     ~ClientReconnect() { retry_.Stop(); }

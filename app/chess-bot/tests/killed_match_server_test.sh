@@ -2,7 +2,7 @@
 # A match server killed with SIGKILL in the middle of a game: two bots meet through the queue
 # of a chess-backend on a free loopback port, one of them never moves (so the game is surely
 # still on), and once both play their sides the server's process is killed. Both bots see
-# the connection stop and end without a result, and nothing of the game is stored: no game
+# the connection stop, try in vain to come back to their seats, and end without a result, and nothing of the game is stored: no game
 # report, both players' statistics and progress as they were before the game. The backend
 # forgets the dead server.
 #
@@ -11,6 +11,9 @@ set -euo pipefail
 # shellcheck source=testing/backend.sh
 source "$(dirname "$0")/../../../testing/backend.sh"
 bot=$1 backend=$2 server=$3
+# The bots try to come back to their seats for the seat's grace time (and a margin) before
+# they give up: the allocated servers keep seats briefly, so the test stays short.
+export CHESS_MATCH_RECONNECT_SECONDS=2
 use_test_folder chess-bot-killed-server
 secret=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
 
