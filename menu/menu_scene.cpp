@@ -39,8 +39,7 @@ class MenuScreen {
                      NewPiecesLinksFor()),
           signIn_(signInNodes_, c.data, c.backend, c.preferences, c.deviceId, c.events, c.tweens,
                   LoginLinksFor()),
-          matchMaking_(c.scheduler, c.backend, c.data, c.matchmaking,
-                       MatchMakingScreenFor(matchNodes_, menu_, [this] { LoadGamePlay(); })),
+          matchMaking_(c.scheduler, c.backend, c.data, c.matchmaking, MatchMakingScreenOfMenu()),
           sheets_(c.scheduler, c.web, c.data, c.events, c.linkOpener, c.sheets, SheetScreen(),
                   SheetMatchmaking()),
           profileParts_(ProfilePartsFor()),
@@ -69,10 +68,6 @@ class MenuScreen {
         squad_.Refresh();
         menu_.OnReadyToPlay();
         matchMaking_.FriendMatchMakingInit();
-        if (!c_.inviteOnStart.empty()) {
-            matchMaking_.CreateLobbyForFriend(c_.inviteOnStart);
-            c_.inviteOnStart.clear();  // once: the menu comes back after the match
-        }
     }
 
     // The match starts from the squad as saved now.
@@ -80,6 +75,17 @@ class MenuScreen {
         menu_.PlayMainButtonSound();
         cloud_.SaveAllOnBackend();
         matchMaking_.PlayButton();
+    }
+
+    MatchMakingScreen MatchMakingScreenOfMenu() {
+        MatchMakingScreen screen =
+            MatchMakingScreenFor(matchNodes_, menu_, [this] { LoadGamePlay(); });
+        screen.isInviteToFightAvailable = [this] {
+            // The profile tab's toggle that lets invitations be shown, when the tab has one.
+            const ui::Node* toggle = nodes_.profileArea->FindDeep("InviteToFight");
+            return !toggle || !toggle->toggle || toggle->toggle->isOn;
+        };
+        return screen;
     }
 
     void LoadGamePlay() {

@@ -48,7 +48,6 @@ struct MenuContext {
     // stays empty.
     ProfileTabBuilder profileTab;
     MatchMakingSettings matchmaking;
-    std::string inviteOnStart;  // a friend invited once the menu is ready (development)
 };
 
 // Registers "Menu" with the scenes.

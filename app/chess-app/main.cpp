@@ -35,7 +35,7 @@ namespace {
 const chess::options::Program kProgram{
     "chess-app",
     "[--backend URL] [--headless] [--screenshot PATH] [--script PATH]\n"
-    "                 [--gallery] [--invite NAME] [--scene GamePlay ...] [--help]",
+    "                 [--gallery] [--scene GamePlay ...] [--help]",
     "The game: sign-in and the menu, then the match, in a portrait window.\n"
     "The backend serves the balance tables too. CHESS_APP_TITLE_ID sets the title id,\n"
     "CHESS_APP_STORE_LINK the store page, CHESS_APP_COMMUNITY_LINK the community chat; the\n"
@@ -49,7 +49,6 @@ struct Flags {
     uint16_t port = 0;
     std::optional<chess::TutorialStage> tutorialStage;
     std::string backendUrl;  // empty: the default one (the match scene alone: none)
-    std::string invite;      // a friend to invite once the menu is ready
     chess::ui::AppOptions app;
 };
 
@@ -78,10 +77,6 @@ chess::options::OptionTable FlagsTable(Flags& flags) {
     table.Add({
         options::Switch("gallery", "open the gallery screen (pieces, languages, controls)",
                         flags.gallery),
-        options::Text("invite", "NAME",
-                      "once the menu is ready, invite the player of this display name to a "
-                      "friend match (as a friend's entry in the friends list does)",
-                      flags.invite),
         options::Switch("headless", "batch mode: no window, scenes and routines run all the same",
                         flags.app.headless),
         PathOption("screenshot", "save the window as PNG once the first scene has settled",
@@ -242,8 +237,7 @@ int main(int argc, char** argv) {
                      deviceId,
                      sheets,
                      {},
-                     MatchMakingSettings{},
-                     flags.invite};
+                     MatchMakingSettings{}};
     ProfileSettings profile;
     if (const char* community = std::getenv("CHESS_APP_COMMUNITY_LINK"))
         profile.communityLink = community;

@@ -3,7 +3,7 @@
 # chess-backend on a free loopback port that starts real chess-match-server processes. A lone
 # app waits out its queue limit and plays the AI on a server of its own; an app and a chess-bot
 # meet through the queue; one app invites another, which accepts, and both play the friend
-# match. Every match is resigned and ends back in the menu, which shows the stored record (a
+# match from his friends list. Every match is resigned and ends back in the menu, which shows the stored record (a
 # friend match is unrated and changes nothing). Screenshots of the search panel, the
 # invitation received and sent, and the menu after a match are kept in OUT.
 #
@@ -111,7 +111,22 @@ logged queue "Starting Match"
   echo "screenshot $out/menu-after-friend-match.png"
   echo "quit"
 } >"$work/invitee.script"
+# Boris adds Anna to his friends and invites her from her entry.
+friends=Menu/Areas/ProfileArea/Column
 {
+  echo "wait-visible $play 20"
+  echo "tap Menu/TabBar/ProfileTab"
+  echo "wait-visible $friends/FriendsHead/AddFriend 20"
+  echo "wait 1"
+  echo "tap $friends/FriendsHead/AddFriend"
+  echo "tap $friends/AddFriendsBlock/Input"
+  echo "type Anna"
+  echo "tap $friends/AddFriendsBlock/Controls/Confirm"
+  echo "wait-text $friends/FriendsList/Content/Friend0/Row/FriendName Anna"
+  echo "tap $friends/FriendsList/Content/Friend0/Row"
+  echo "wait-visible $friends/FriendsList/Content/Friend0/ExtraFunctional/Invite"
+  echo "wait 0.5"
+  echo "tap $friends/FriendsList/Content/Friend0/ExtraFunctional/Invite"
   echo "wait-visible InvitationSending 30"
   echo "wait 0.5"
   echo "screenshot $out/invitation-sending.png"
@@ -129,7 +144,7 @@ logged queue "Starting Match"
 } >"$work/inviter.script"
 app_command anna invitee & invitee_pid=$!
 await_log invitee "UnInitialize Lobbies got!"
-app_command boris inviter --invite Anna & inviter_pid=$!
+app_command boris inviter & inviter_pid=$!
 wait $invitee_pid || fail "chess-app failed in invitee"
 wait $inviter_pid || fail "chess-app failed in inviter"
 for line in "There is Lobby!" "In Lobby!" "OnRequestMultiplayerServer" "Lobby updated!"; do
