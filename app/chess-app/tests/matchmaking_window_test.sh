@@ -128,7 +128,7 @@ friends=Menu/Areas/ProfileArea/Column
   echo "wait 0.5"
   echo "tap $friends/FriendsList/Content/Friend0/ExtraFunctional/Invite"
   echo "wait-visible InvitationSending 30"
-  echo "wait 0.5"
+  echo "wait 2.5"
   echo "screenshot $out/invitation-sending.png"
   echo "wait-visible EndGameArea 90"
   echo "wait 1"
