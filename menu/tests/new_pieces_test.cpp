@@ -407,8 +407,9 @@ TEST_F(NewPiecesTest, TheSameTrackDateKeepsTheTrackAndAnotherStartsItOver) {
     EXPECT_EQ(data_.battlePassGainsIsGotten, taken);
     EXPECT_EQ(data_.progressData.battlePassPoints, 40);
     EXPECT_FALSE(cloud_->IsNeedToSave());
-    track_->CheckBattlePassForRefresh("2026-12-01 ");  // any other text, also an earlier one
-    for (const std::string date : {"2026-11-01", "2026-12-01"}) {
+    EXPECT_TRUE(Shown(Gain(GainID::FreePiece20).checkGO));
+    // Any other text starts over: one more character, an earlier date, the first one again.
+    for (const std::string date : {"2026-12-01 ", "2026-11-01", "2026-12-01"}) {
         data_.battlePassGainsIsGotten = taken;
         data_.progressData.battlePassPoints = 40;
         track_->CheckBattlePassForRefresh(date);
