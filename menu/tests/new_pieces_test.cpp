@@ -346,6 +346,14 @@ TEST_F(NewPiecesTest, TheScaleAndTheGainsFollowThePoints) {
             EXPECT_FALSE(Shown(gain->gottenPiece));
         }
     }
+    // The track opens at level 0 and a drag down brings the higher levels in.
+    ui::ScrollView& scroll = *trackNodes_.track->scrollView;
+    EXPECT_FLOAT_EQ(scroll.normalizedPosition.y, 0);
+    const ui::Vec2 from = trackNodes_.track->WorldRect().Center();
+    ui_.PointerDown(from);
+    ui_.PointerMove({from.x, from.y + 100});
+    ui_.PointerUp({from.x, from.y + 200});
+    EXPECT_GT(scroll.normalizedPosition.y, 0);
     // The badge shows a gain that can be taken.
     menu_->CheckNewPieces();
     EXPECT_EQ(nodes_.I_NewPieces->color, menu_style::goodColor);
