@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
     Preferences prefs(ConfigDirectory() / kPreferencesFileName);
     if (auto position = LocalePosition(prefs.GetString("language", "default")))
         strings->SelectLocale(*position);
+
     SoundPlayer sound(AssetsDirectory() / "sounds");
     sound.SetVolume(data.mainData.soundVolume);
 
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
     if (!app.Start())
         return 1;
     app.GetUi().SetStrings(&*strings);
+    // Idle means idle: no mixing thread while nothing sounds.
+    sound.CloseDeviceWhenQuiet(app.GetScheduler());
 
     // The game backend: one client for the whole run, so a return from a match finds the
     // player still signed in.

@@ -9,11 +9,18 @@
 //   sound.SetVolume(mainData.soundVolume);       // 0 to 1
 //   sound.Play("move_2");
 //   sound.Play(kSoundButton);
+//
+// Given the main thread's scheduler (CloseDeviceWhenQuiet), the player keeps the audio device open
+// only while clips play: an open device's mixing thread wakes tens of times a second even in
+// silence. The device closes a moment after the last clip has ended (by the scheduler's clock) and
+// opens again for the next clip; the clips stay loaded.
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "platform/schedule/scheduler.h"
 
 struct Mix_Chunk;
 
@@ -39,6 +46,11 @@ class SoundPlayer {
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
     bool HasDevice() const { return open_; }
+    // From now on the device is open only while clips play, by this scheduler's clock (the
+    // scheduler may end before the player).
+    void CloseDeviceWhenQuiet(Scheduler& scheduler);
+    // Whether the device is open now (always while there is one, until the call above).
+    bool IsDeviceOpen() const { return deviceOpen_; }
 
     // Loads a clip now (Play loads it too); false, logged "Sound not loaded: <name>", when the
     // file is missing or not a readable WAV.
@@ -54,9 +66,22 @@ class SoundPlayer {
     double Duration(std::string_view name) const;
 
   private:
+    bool OpenDevice();
+    void CloseDevice();
+    // Closes the device a moment after the last clip started so far has ended.
+    void CloseWhenQuiet(double clipSeconds);
+
     std::filesystem::path folder_;
-    bool open_ = false;
+    Scheduler* scheduler_ = nullptr;
+    bool open_ = false;        // there is a device
+    bool deviceOpen_ = false;  // and it is open now
     float volume_ = 1.0f;
+    // The format the device was opened with, which the loaded clips are in.
+    int frequency_ = 0;
+    int channels_ = 0;
+    uint16_t format_ = 0;
+    double quietAt_ = 0;  // when the last clip started ends, on the scheduler's clock
+    RoutineHandle closing_;
     std::map<std::string, Mix_Chunk*, std::less<>> clips_;
 };
 

@@ -8,6 +8,8 @@
 
 #include "platform/audio/vibration.h"
 #include "platform/log/log.h"
+#include "platform/schedule/clock.h"
+#include "platform/schedule/scheduler.h"
 
 namespace chess {
 namespace {
@@ -45,6 +47,41 @@ TEST_F(SoundPlayerTest, EveryShippedClipLoadsAndPlays) {
     for (const auto& entry : std::filesystem::directory_iterator(kSounds))
         files += entry.path().extension() == ".wav";
     EXPECT_EQ(files, ShippedClips().size());
+}
+
+// With the scheduler the device is open only while clips play: it closes half a second after
+// the last one ends (by the scheduler's clock) and opens again for the next, clips kept.
+TEST_F(SoundPlayerTest, TheDeviceIsOpenOnlyWhileClipsPlay) {
+    ManualClock clock;
+    Scheduler scheduler(clock);
+    SoundPlayer sound(kSounds);
+    ASSERT_TRUE(sound.HasDevice());
+    EXPECT_TRUE(sound.IsDeviceOpen());
+    sound.CloseDeviceWhenQuiet(scheduler);
+    scheduler.AdvanceBy(clock, 0.6);
+    EXPECT_FALSE(sound.IsDeviceOpen());
+
+    ASSERT_TRUE(sound.Play(kSoundButton));
+    EXPECT_TRUE(sound.IsDeviceOpen());
+    const double clip = sound.Duration(kSoundButton);
+    ASSERT_GT(clip, 0);
+    // A second clip started during the first keeps the device open until it has ended too.
+    scheduler.AdvanceBy(clock, clip / 2);
+    ASSERT_TRUE(sound.Play(kSoundMatchEnd));
+    const double longer = sound.Duration(kSoundMatchEnd);
+    scheduler.AdvanceBy(clock, longer + 0.4);
+    EXPECT_TRUE(sound.IsDeviceOpen());
+    scheduler.AdvanceBy(clock, 0.2);
+    EXPECT_FALSE(sound.IsDeviceOpen());
+
+    // Opened again, with the clip still loaded and the volume kept.
+    sound.SetVolume(0.5f);
+    ASSERT_TRUE(sound.Play(kSoundButton));
+    EXPECT_TRUE(sound.IsDeviceOpen());
+    EXPECT_DOUBLE_EQ(sound.Duration(kSoundButton), clip);
+    EXPECT_EQ(Mix_Volume(-1, -1), MIX_MAX_VOLUME / 2);
+    scheduler.AdvanceBy(clock, clip + 0.6);
+    EXPECT_FALSE(sound.IsDeviceOpen());
 }
 
 TEST_F(SoundPlayerTest, VolumeIsClampedAndKept) {
