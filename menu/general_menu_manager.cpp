@@ -166,7 +166,10 @@ void GeneralMenuManager::ShowExtraTab(ui::Node& extratab) {
     extratab.SetActive(true);
     extratab.blocksTouches = true;
     extratab.position.x = OffscreenX();
-    tweens_.MoveX(extratab, 0, mainAnimationSpeed, Ease::OutQuart);
+    // The tab may hold the guide's target (the piece description): the cut-out follows it in.
+    tweens_.MoveX(extratab, 0, mainAnimationSpeed, Ease::OutQuart).OnComplete([this] {
+        FitCutout();
+    });
 }
 
 void GeneralMenuManager::HideExtraTab(ui::Node& extratab) {

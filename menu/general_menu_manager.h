@@ -127,6 +127,8 @@ class GeneralMenuManager {
     void FitCutout();
     ui::Node* CutoutTarget(TutorialStage stage) const;
     void ShowComment(TutorialStage previous, TutorialStage stage);
+    void OfferCommentWhenBlocked(TutorialStage stage);
+    void PlaceCommentClearOfHole(ui::Node& comment);
 
     MenuNodes& n_;
     GameData& data_;
@@ -146,6 +148,7 @@ class GeneralMenuManager {
     bool isUnreachable2_ = false;
     bool isNowTutorial_ = false;
     std::set<TutorialStage> attached_;  // stages whose advance is on a control already
+    std::optional<float> commentY_;     // where the comments stand when nothing is under them
 };
 
 }  // namespace chess

@@ -136,6 +136,18 @@ void GeneralMenuManager::ChooseNextTutorialButton() {
     n_.TutorialSystem->SetActive(true);
     FitCutout();
     ShowComment(s, stage);
+    OfferCommentWhenBlocked(stage);
+}
+
+void GeneralMenuManager::OfferCommentWhenBlocked(TutorialStage stage) {
+    // A control that cannot be pressed now (the plus of a kind not owned, the save of a squad
+    // outside its limits) leaves the step to its comment's control.
+    const auto comment = n_.tutorialComments.find(stage);
+    ui::Node* control = AdvanceControl(stage);
+    if (comment == n_.tutorialComments.end() || !control)
+        return;
+    if (!control->IsActiveInHierarchy() || !control->IsInteractableInHierarchy())
+        comment->second->Child(0).SetActive(true);
 }
 
 void GeneralMenuManager::FindFirstGain() {
@@ -167,8 +179,8 @@ void GeneralMenuManager::FindSquadTargets() {
     }
     const std::pair<TutorialStage, ui::Node*> found[] = {
         {TutorialStage::ShowNewPieceInfo, crossbow ? crossbow->Find("Piece") : nullptr},
-        {TutorialStage::DecreaseBishopAmount, bishop ? bishop->Find("Minus") : nullptr},
-        {TutorialStage::IncreaseNewPieceAmount, crossbow ? crossbow->Find("Plus") : nullptr},
+        {TutorialStage::DecreaseBishopAmount, bishop ? bishop->FindDeep("Minus") : nullptr},
+        {TutorialStage::IncreaseNewPieceAmount, crossbow ? crossbow->FindDeep("Plus") : nullptr},
     };
     for (const auto& [stage, element] : found) {
         if (!element)
@@ -188,9 +200,12 @@ void GeneralMenuManager::StartScrollEffects(TutorialStage stage) {
                              : targets_.collectionScrollRect;
         if (!view || !view->scrollView)
             continue;
-        tweens_.Value(
-            effect.from, effect.to, effect.seconds, Ease::InOutQuad,
-            [view](float y) { view->scrollView->normalizedPosition.y = y; }, view);
+        // The cut-out follows its target to where the scroll has taken it.
+        tweens_
+            .Value(
+                effect.from, effect.to, effect.seconds, Ease::InOutQuad,
+                [view](float y) { view->scrollView->normalizedPosition.y = y; }, view)
+            .OnComplete([this] { FitCutout(); });
     }
 }
 
@@ -229,6 +244,9 @@ void GeneralMenuManager::FitCutout() {
         cutout_->FitTo(*target);
     else
         cutout_->CloseHole();
+    const auto comment = n_.tutorialComments.find(stage);
+    if (comment != n_.tutorialComments.end() && comment->second->active)
+        PlaceCommentClearOfHole(*comment->second);
 }
 
 void GeneralMenuManager::ShowComment(TutorialStage previous, TutorialStage stage) {
@@ -238,8 +256,30 @@ void GeneralMenuManager::ShowComment(TutorialStage previous, TutorialStage stage
             old->second->SetActive(false);
     }
     const auto comment = n_.tutorialComments.find(stage);
-    if (comment != n_.tutorialComments.end())
+    if (comment != n_.tutorialComments.end()) {
         comment->second->SetActive(true);
+        PlaceCommentClearOfHole(*comment->second);
+    }
+}
+
+void GeneralMenuManager::PlaceCommentClearOfHole(ui::Node& comment) {
+    // The comment stands in its place unless it would cover the element it explains; then it
+    // moves above the hole, or below it when there is no room above.
+    if (!commentY_)
+        commentY_ = comment.position.y;
+    comment.position.y = *commentY_;
+    const std::optional<ui::Rect> hole = cutout_ ? cutout_->Hole() : std::nullopt;
+    if (!hole || !comment.Parent())
+        return;
+    const ui::Rect rect = comment.WorldRect();
+    if (rect.Intersect(*hole).width <= 0 || rect.Intersect(*hole).height <= 0)
+        return;
+    const ui::Rect area = comment.Parent()->WorldRect();
+    constexpr float kGap = 12;
+    float top = hole->y - kGap - rect.height;
+    if (top < area.y + kMenuHeaderHeight)
+        top = hole->y + hole->height + kGap;
+    comment.position.y += top - rect.y;
 }
 
 }  // namespace chess

@@ -6,6 +6,7 @@
 #include "menu/backend_loader.h"
 #include "menu/battle_pass_layout.h"
 #include "menu/buttle_pass_manager.h"
+#include "menu/collection_manager.h"
 #include "menu/general_menu_manager.h"
 #include "menu/login_register_layout.h"
 #include "menu/login_register_manager.h"
@@ -13,7 +14,7 @@
 #include "menu/menu_layout.h"
 #include "menu/menu_style.h"
 #include "menu/new_pieces_manager.h"
-#include "menu/tab_views.h"
+#include "menu/piece_info_manager.h"
 #include "platform/random/random.h"
 
 namespace chess {
@@ -30,8 +31,10 @@ class MenuScreen {
           battlePassNodes_(BuildBattlePassTab(*nodes_.newPiecesArea)),
           newPieceNodes_(BuildNewPieceArea(*nodes_.panels)),
           matchNodes_(BuildMatchMakingPanels(nodes_)),
-          squad_(*nodes_.startGameArea, c.data),
           cloud_(c.scheduler, c.backend, c.data, c.events, c.preferences),
+          collection_(*nodes_.startGameArea, c.data, c.tweens, c.scheduler, CollectionLinksFor()),
+          pieceInfo_(*nodes_.extraTabs, c.ui.WorldSize(), c.data, c.tweens, c.scheduler, &c.backend,
+                     PieceInfoLinksFor()),
           menu_(nodes_, c.data, c.tweens, c.scheduler, c.focus, MenuLinksFor(), GuideTargets(),
                 MenuSettings{c.sheets.storeLink}),
           buttlePass_(battlePassNodes_, c.data, BattlePassLinksFor()),
@@ -47,16 +50,16 @@ class MenuScreen {
         cloud_.SetEnterCountListener([this](int count) {
             menu_.enterCount = count;
             // The statistics come after the texts: the rating shown follows them.
-            squad_.Refresh();
+            collection_.ShowPlayerResources();
             if (profile_)
                 profile_->ShowPlayer();
         });
         startMenu_ = c.events.startMenu.Subscribe([this] { OnReadyToPlay(); });
-        squad_.playButton().OnClick([this] { Play(); });
+        collection_.playButton().OnClick([this] { Play(); });
         matchNodes_.searchBackButton->OnClick([this] { matchMaking_.BackButton(); });
         matchNodes_.acceptButton->OnClick([this] { matchMaking_.AcceptInvitationToFight(); });
         matchNodes_.declineButton->OnClick([this] { matchMaking_.CancelInvitationToFight(); });
-        squad_.playButton().interactable = false;  // until the other parameters are in
+        collection_.playButton().interactable = false;  // until the other parameters are in
         nodes_.updateButton->OnClick([this] { sheets_.GoToStore(); });
         sheets_.Start();
     }
@@ -65,7 +68,8 @@ class MenuScreen {
     void OnReadyToPlay() {
         nodes_.headerName->SetText(c_.data.userData.displayName);
         newPieces_.NewPiecesInit();
-        squad_.Refresh();
+        // The squad editor's blocks stand before the guide looks for them.
+        collection_.RefreshCollection();
         menu_.OnReadyToPlay();
         matchMaking_.FriendMatchMakingInit();
     }
@@ -105,7 +109,7 @@ class MenuScreen {
         links.loadScene = [this](const std::string& scene) { c_.scenes.Load(scene); };
         links.markForSave = [this] { cloud_.MarkForSave(); };
         links.newPiecesChosen = [this] { newPieces_.OnTabChoosed(); };
-        links.startGameChosen = [this] { squad_.Refresh(); };
+        links.startGameChosen = [this] { collection_.RefreshCollection(); };
         links.profileChosen = [this] {
             if (profile_)
                 profile_->OnTabChoosed();
@@ -129,25 +133,25 @@ class MenuScreen {
         // The reveal panel's block with the new piece; the panel's closing moves the guide on.
         t.tutorialButtons[TutorialStage::CloseNewPiece] = newPieceNodes_.newPieceBlock;
         t.advancedElsewhere.insert(TutorialStage::CloseNewPiece);
-        // Where the elements of the squad editor and the rewards track will stand.
-        t.areas = {
-            {TutorialStage::GetNewPiece, battlePassNodes_.track},
-            {TutorialStage::ChangeSquad, &squad_.collectionScrollRect()},
-            {TutorialStage::ShowNewPieceInfo, &squad_.collectionScrollRect()},
-            {TutorialStage::HidePieceInfo, &squad_.collectionScrollRect()},
-            {TutorialStage::IncreaseNewPieceAmount, &squad_.collectionScrollRect()},
-            {TutorialStage::DecreaseBishopAmount, &squad_.collectionScrollRect()},
-            {TutorialStage::SaveSquad, &squad_.squadParameters()},
-        };
+        // The squad editor's change control, whose editing mode moves the guide on once it has
+        // faded in; the piece panel's close control; the save.
+        t.tutorialButtons[TutorialStage::ChangeSquad] = &collection_.changeSquadButton();
+        t.advancedElsewhere.insert(TutorialStage::ChangeSquad);
+        t.tutorialButtons[TutorialStage::HidePieceInfo] = &pieceInfo_.closeBlock();
+        t.tutorialButtons[TutorialStage::SaveSquad] = &collection_.confirmSquadChangesButton();
+        // Where the gain block of the rewards track will stand.
+        t.areas = {{TutorialStage::GetNewPiece, battlePassNodes_.track}};
         t.futurePieces = battlePassNodes_.track;
-        t.squadParameters = &squad_.squadParameters();
-        t.collectionScrollRect = &squad_.collectionScrollRect();
+        t.squadParameters = &collection_.squadParameters();
+        t.collectionScrollRect = &collection_.collectionScrollRect();
+        t.pieceDescriptionScrollRect = &pieceInfo_.pieceDescriptionScrollRect();
         t.findGain = [this](GainID id) -> ui::Node* {
             const BattlePassGainScript* gain = buttlePass_.FindGain(id);
             return gain ? &gain->Block() : nullptr;
         };
-        t.findSquadBlock = [this](PieceType type) {
-            return squad_.collectionScrollRect().FindDeep("Block_" + std::string(ToName(type)));
+        t.findSquadBlock = [this](PieceType type) -> ui::Node* {
+            SGPieceBlock* block = collection_.BlockOf(type);
+            return block ? &block->node() : nullptr;
         };
         return t;
     }
@@ -172,6 +176,29 @@ class MenuScreen {
         links.saveAll = [this] { cloud_.SaveAllOnBackend(); };
         links.markForSave = [this] { cloud_.MarkForSave(); };
         links.chooseNextTutorialButton = [this] { menu_.ChooseNextTutorialButton(); };
+        return links;
+    }
+
+    CollectionLinks CollectionLinksFor() {
+        CollectionLinks links;
+        links.markForSave = [this] { cloud_.MarkForSave(); };
+        links.playMainButtonSound = [this] { menu_.PlayMainButtonSound(); };
+        links.playSound = [this](const char* sound) { c_.sound.Play(sound); };
+        links.hidePieceInfoArea = [this] { pieceInfo_.HidePieceInfoArea(); };
+        links.loadPieceInfo = [this](SGPieceBlock& block) { pieceInfo_.LoadPieceInfo(block); };
+        links.isAnimationCompleted = [this] { return menu_.isAnimationCompleted(); };
+        links.chooseNextTutorialButton = [this] { menu_.ChooseNextTutorialButton(); };
+        return links;
+    }
+
+    PieceInfoLinks PieceInfoLinksFor() {
+        PieceInfoLinks links;
+        links.markForSave = [this] { cloud_.MarkForSave(); };
+        links.playMainButtonSound = [this] { menu_.PlayMainButtonSound(); };
+        links.showExtraTab = [this](ui::Node& area) { menu_.ShowExtraTab(area); };
+        links.hideExtraTab = [this](ui::Node& area) { menu_.HideExtraTab(area); };
+        links.makeSquadDefault = [this] { collection_.MakeSquadDefault(); };
+        links.resourcesChanged = [this] { collection_.ShowPlayerResources(); };
         return links;
     }
 
@@ -231,7 +258,7 @@ class MenuScreen {
             nodes_.areaTechnicalMaintenance->SetActive(shown);
         };
         screen.showUpdateApp = [this](bool shown) { nodes_.areaUpdateApp->SetActive(shown); };
-        screen.enablePlayButton = [this] { squad_.playButton().interactable = true; };
+        screen.enablePlayButton = [this] { collection_.playButton().interactable = true; };
         screen.playButtonSound = [this] { menu_.PlayMainButtonSound(); };
         return screen;
     }
@@ -242,8 +269,9 @@ class MenuScreen {
     BattlePassNodes battlePassNodes_;
     NewPieceAreaNodes newPieceNodes_;
     MatchMakingNodes matchNodes_;
-    SquadView squad_;
     BackendLoader cloud_;
+    CollectionManager collection_;
+    PieceInfoManager pieceInfo_;
     GeneralMenuManager menu_;
     Random random_{ClockSeed()};
     ButtlePassManager buttlePass_;

@@ -11,10 +11,11 @@
 #include "data/game_data_loader.h"
 #include "menu/battle_pass_layout.h"
 #include "menu/buttle_pass_manager.h"
+#include "menu/collection_manager.h"
 #include "menu/general_menu_manager.h"
 #include "menu/menu_style.h"
 #include "menu/new_pieces_manager.h"
-#include "menu/tab_views.h"
+#include "menu/piece_info_manager.h"
 #include "platform/random/random.h"
 #include "platform/schedule/clock.h"
 #include "platform/ui/ui.h"
@@ -34,12 +35,26 @@ class GeneralMenuTest : public ::testing::Test {
         newPieces_.reset();
         track_.reset();
         menu_.reset();
+        pieceInfo_.reset();
         squad_.reset();
         ui_.Root().DestroyChildren();
         nodes_ = BuildMenuScreen(ui_.Root(), ui_.WorldSize());
         trackNodes_ = BuildBattlePassTab(*nodes_.newPiecesArea);
         revealNodes_ = BuildNewPieceArea(*nodes_.panels);
-        squad_.emplace(*nodes_.startGameArea, data_);
+        CollectionLinks collection;
+        collection.markForSave = [this] { ++marks_; };
+        collection.hidePieceInfoArea = [this] { pieceInfo_->HidePieceInfoArea(); };
+        collection.loadPieceInfo = [this](SGPieceBlock& block) {
+            pieceInfo_->LoadPieceInfo(block);
+        };
+        collection.isAnimationCompleted = [this] { return menu_->isAnimationCompleted(); };
+        collection.chooseNextTutorialButton = [this] { menu_->ChooseNextTutorialButton(); };
+        squad_.emplace(*nodes_.startGameArea, data_, tweens_, scheduler_, collection);
+        PieceInfoLinks pieceInfo;
+        pieceInfo.showExtraTab = [this](ui::Node& area) { menu_->ShowExtraTab(area); };
+        pieceInfo.hideExtraTab = [this](ui::Node& area) { menu_->HideExtraTab(area); };
+        pieceInfo_.emplace(*nodes_.extraTabs, ui_.WorldSize(), data_, tweens_, scheduler_, nullptr,
+                           pieceInfo);
         MenuLinks links;
         links.playSound = [this](const std::string& s) { sounds_.push_back(s); };
         links.isNetworkReachable = [this] { return reachable_; };
@@ -50,23 +65,31 @@ class GeneralMenuTest : public ::testing::Test {
         links.onFocus = [this] { ++focused_; };
         links.onConnectionLost = [this] { ++lost_; };
         links.newPiecesChosen = [this] { newPieces_->OnTabChoosed(); };
-        links.startGameChosen = [this] { squad_->Refresh(); };
+        links.startGameChosen = [this] { squad_->RefreshCollection(); };
         MenuGuideTargets targets;
         targets.tutorialButtons = {
             {TutorialStage::NewPieceTab, nodes_.newPiecesTab},
             {TutorialStage::StartGameTab, nodes_.startGameTab},
+            {TutorialStage::ChangeSquad, &squad_->changeSquadButton()},
+            {TutorialStage::HidePieceInfo, &pieceInfo_->closeBlock()},
+            {TutorialStage::SaveSquad, &squad_->confirmSquadChangesButton()},
         };
+        targets.advancedElsewhere = {TutorialStage::ChangeSquad};
         for (auto stage : {TutorialStage::TutorialInfo, TutorialStage::GameCyscleInfo,
                            TutorialStage::OtherTabsInfo, TutorialStage::WhoWhitePlayed})
             targets.tutorialButtons[stage] = nodes_.tutorialComments.at(stage);
         targets.tutorialButtons[TutorialStage::CloseNewPiece] = revealNodes_.newPieceBlock;
         targets.advancedElsewhere.insert(TutorialStage::CloseNewPiece);
-        targets.areas = {{TutorialStage::GetNewPiece, nodes_.newPiecesArea},
-                         {TutorialStage::SaveSquad, nodes_.startGameArea}};
+        targets.areas = {{TutorialStage::GetNewPiece, nodes_.newPiecesArea}};
         targets.futurePieces = trackNodes_.track;
         targets.squadParameters = &squad_->squadParameters();
         targets.collectionScrollRect = &squad_->collectionScrollRect();
+        targets.pieceDescriptionScrollRect = &pieceInfo_->pieceDescriptionScrollRect();
         targets.findGain = [this](GainID id) { return GainBlock(id); };
+        targets.findSquadBlock = [this](PieceType type) -> ui::Node* {
+            SGPieceBlock* block = squad_->BlockOf(type);
+            return block ? &block->node() : nullptr;
+        };
         menu_.emplace(nodes_, data_, tweens_, scheduler_, focus_, links, targets,
                       MenuSettings{"https://store.example/chess"});
         BattlePassLinks trackLinks;
@@ -96,6 +119,12 @@ class GeneralMenuTest : public ::testing::Test {
         ASSERT_TRUE(control->IsActiveInHierarchy()) << control->name;
         ui_.Tap(control->WorldRect().Center());
     }
+    // Presses a control of the scrolled squad list, wherever the list stands.
+    void Press(ui::Node& control) {
+        ASSERT_TRUE(control.IsActiveInHierarchy() && control.IsInteractableInHierarchy())
+            << control.name;
+        control.button->onClick();
+    }
     bool Shown(const ui::Node* node) const { return node->IsActiveInHierarchy(); }
     ui::Node* Comment(TutorialStage stage) { return nodes_.tutorialComments.at(stage); }
     // The cut-out's hole lies over the node (within tween rounding).
@@ -118,7 +147,8 @@ class GeneralMenuTest : public ::testing::Test {
     BattlePassNodes trackNodes_;
     NewPieceAreaNodes revealNodes_;
     Random random_{1};
-    std::optional<SquadView> squad_;
+    std::optional<CollectionManager> squad_;
+    std::optional<PieceInfoManager> pieceInfo_;
     std::optional<GeneralMenuManager> menu_;
     std::optional<ButtlePassManager> track_;
     std::optional<NewPiecesManager> newPieces_;
@@ -325,18 +355,54 @@ TEST_F(GeneralMenuTest, TheGuideWalksFromTutorialInfoToTheEnd) {
     ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::StartGameTab);
     Tap(nodes_.startGameTab);
     Advance(1);
-    for (int s = static_cast<int>(TutorialStage::ChangeSquad);
-         s <= static_cast<int>(TutorialStage::WhoWhitePlayed); ++s) {
-        const auto stage = static_cast<TutorialStage>(s);
+    // The refresh of the tab does not pass the change-squad step: the editing mode does.
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::ChangeSquad);
+    ExpectHoleOver(squad_->changeSquadButton());
+    EXPECT_FALSE(Shown(&Comment(TutorialStage::ChangeSquad)->Child(0)));
+    Tap(&squad_->changeSquadButton());
+    Advance(2.5);  // the editing mode fades in, then the list's scroll effect runs
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::ShowNewPieceInfo);
+    SGPieceBlock& crossbow = *squad_->BlockOf(PieceType::Crossbow);
+    SGPieceBlock& bishop = *squad_->BlockOf(PieceType::Bishop);
+    ExpectHoleOver(crossbow.clickOnFigureButtonTransform());
+    Press(crossbow.clickOnFigureButtonTransform().Child(0));
+    Advance(1);
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::CheckDecription);
+    EXPECT_TRUE(Shown(&pieceInfo_->pieceInfoArea()));
+    // Fitted again once the panel has slid in.
+    ExpectHoleOver(pieceInfo_->pieceDescriptionScrollRect());
+    Tap(&Comment(TutorialStage::CheckDecription)->Child(0));
+    Advance(3);
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::HidePieceInfo);
+    EXPECT_FALSE(Shown(&Comment(TutorialStage::HidePieceInfo)->Child(0)));
+    Tap(&pieceInfo_->closeBlock().Child(0));
+    Advance(1);
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::SquadResources1);
+    ExpectHoleOver(squad_->squadParameters());
+    Tap(&Comment(TutorialStage::SquadResources1)->Child(0));
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::IncreaseNewPieceAmount);
+    Press(crossbow.plus().Child(0));
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::SquadResources2);
+    EXPECT_FALSE(Shown(&squad_->confirmSquadChangesButton()));  // nine pieces
+    Tap(&Comment(TutorialStage::SquadResources2)->Child(0));
+    Advance(3);
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::DecreaseBishopAmount);
+    Press(bishop.minus().Child(0));
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::SquadResources3);
+    Tap(&Comment(TutorialStage::SquadResources3)->Child(0));
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::SaveSquad);
+    EXPECT_FALSE(Shown(&Comment(TutorialStage::SaveSquad)->Child(0)));
+    Tap(&squad_->confirmSquadChangesButton());
+    EXPECT_EQ(*data_.piecesInSquad.pieceTypeAmount.get(PieceType::Crossbow), 1);
+    EXPECT_EQ(*data_.piecesInSquad.pieceTypeAmount.get(PieceType::Bishop), 1);
+    Advance(1);
+    for (TutorialStage stage : {TutorialStage::GameCyscleInfo, TutorialStage::OtherTabsInfo,
+                                TutorialStage::WhoWhitePlayed}) {
         ASSERT_EQ(data_.mainData.tutorialStage, stage);
-        if (stage == TutorialStage::SquadResources1) {
-            ExpectHoleOver(squad_->squadParameters());
-        }
         if (stage == TutorialStage::GameCyscleInfo) {
             EXPECT_FALSE(menu_->cutout().Hole());
         }
         Tap(&Comment(stage)->Child(0));
-        Advance(3);  // the scroll effects run out
     }
     EXPECT_EQ(data_.mainData.tutorialStage, TutorialStage::TutorialPassed);
     EXPECT_FALSE(Shown(nodes_.TutorialSystem));
@@ -351,8 +417,38 @@ TEST_F(GeneralMenuTest, TheGuideWalksFromTutorialInfoToTheEnd) {
     EXPECT_EQ(data_.mainData.tutorialStage, TutorialStage::TutorialPassed);
 }
 
+TEST_F(GeneralMenuTest, AGuideControlThatCannotBePressedLeavesTheStepToTheComment) {
+    // No Crossbow owned: the plus of its block is locked and gives the step to the comment's
+    // Next; so does the save of a squad outside its limits.
+    menu_->GoToNewPiecesTab();
+    Advance(1);
+    data_.mainData.tutorialStage = TutorialStage::StartGameTab;
+    menu_->OnReadyToPlay();
+    Advance(1);
+    Tap(nodes_.startGameTab);
+    Advance(1);
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::ChangeSquad);
+    Tap(&squad_->changeSquadButton());
+    Advance(2.5);
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::ShowNewPieceInfo);
+    ExpectHoleOver(squad_->BlockOf(PieceType::Crossbow)->clickOnFigureButtonTransform());
+    data_.mainData.tutorialStage = TutorialStage::SquadResources1;
+    menu_->ChooseNextTutorialButton();
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::IncreaseNewPieceAmount);
+    EXPECT_TRUE(Shown(&Comment(TutorialStage::IncreaseNewPieceAmount)->Child(0)));
+    Tap(&Comment(TutorialStage::IncreaseNewPieceAmount)->Child(0));
+    Tap(&Comment(TutorialStage::SquadResources2)->Child(0));
+    Advance(2);
+    Press(squad_->BlockOf(PieceType::Bishop)->minus().Child(0));  // seven pieces
+    Tap(&Comment(TutorialStage::SquadResources3)->Child(0));
+    ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::SaveSquad);
+    EXPECT_FALSE(Shown(&squad_->confirmSquadChangesButton()));
+    EXPECT_TRUE(Shown(&Comment(TutorialStage::SaveSquad)->Child(0)));
+}
+
 TEST_F(GeneralMenuTest, TheSquadListScrollsAtTheCrossbowStep) {
     data_.mainData.tutorialStage = TutorialStage::ShowNewPieceInfo;
+    squad_->RefreshCollection();
     menu_->OnReadyToPlay();
     ASSERT_EQ(data_.mainData.tutorialStage, TutorialStage::ShowNewPieceInfo);
     Advance(1.5);

@@ -4,12 +4,14 @@
 # lands on the first tutorial board; it wins it by taps and quits during the second, and the
 # next start comes back to the second board. With the boards passed (the account's stored
 # stage set to the menu guide, as winning the fourth board stores it), the guide runs through
-# all of its steps to the menu (its gain of the rewards track gives the Crossbow), a second gain
-# of the track is taken, and the next start lands in the menu, from which a match
-# against the AI is played (resigned) and left back to the menu. Then the account gets an
-# e-mail login, signs out, and the start after that shows the registration form, from which it
-# signs in again. Screenshots of the forms, the tabs, the profile with its friends and options,
-# a guide step with its cut-out, the new-piece reveal and the rewards track are kept in OUT.
+# all of its steps to the menu (its gain of the rewards track gives the Crossbow, which the
+# squad editor's steps put into the saved squad), a second gain of the track is taken, and the
+# next start lands in the menu, from which a match against the AI is played (resigned) and left
+# back to the menu; it starts from the squad the guide saved, with the Crossbow. Then the
+# account gets an e-mail login, signs out, and the start after that shows the registration
+# form, from which it signs in again. Screenshots of the forms, the tabs, the profile with its
+# friends and options, a guide step with its cut-out, the new-piece reveal and the rewards
+# track are kept in OUT.
 #
 #   first_run_window_test.sh CHESS_APP CHESS_BACKEND OUT
 set -euo pipefail
@@ -92,6 +94,7 @@ curl -sf -H "X-Secret-Key: $key" -H "Content-Type: application/json" \
 guide=TutorialSystem
 track=Menu/Areas/NewPiecesArea/Column/Track/Content
 reveal=Menu/Panels/NewPieceArea/Block
+squad=Menu/Areas/StartGameArea/Column
 {
   echo "wait-visible $guide/Comment_TutorialInfo 20"
   echo "wait 1"
@@ -114,13 +117,32 @@ reveal=Menu/Panels/NewPieceArea/Block
   echo "tap $guide/Comment_FuturePieces/Next"
   echo "wait-visible $guide/Comment_StartGameTab"
   echo "tap Menu/TabBar/StartGameTab"
-  for stage in ChangeSquad ShowNewPieceInfo CheckDecription HidePieceInfo SquadResources1 \
-    IncreaseNewPieceAmount SquadResources2 DecreaseBishopAmount SquadResources3 SaveSquad \
-    GameCyscleInfo OtherTabsInfo WhoWhitePlayed; do
-    echo "wait-visible $guide/Comment_$stage/Next"
-    echo "wait 0.6"
-    echo "tap $guide/Comment_$stage/Next"
-  done
+  # The squad editor's steps press its own controls: the new Crossbow's picture, the panel's
+  # close control, the Crossbow's plus, a Bishop's minus and the save.
+  next() { echo "wait-visible $guide/Comment_$1/Next"; echo "wait 0.6"; echo "tap $guide/Comment_$1/Next"; }
+  echo "wait-visible $guide/Comment_ChangeSquad"
+  echo "wait 1"
+  echo "tap $squad/ChangeSquad"
+  echo "wait-visible $guide/Comment_ShowNewPieceInfo"
+  echo "wait 2"
+  echo "tap Block_Crossbow/Piece/Button"
+  next CheckDecription
+  echo "wait-visible $guide/Comment_HidePieceInfo"
+  echo "wait 0.6"
+  echo "tap PieceInfoArea/CloseBlock/Close"
+  next SquadResources1
+  echo "wait-visible $guide/Comment_IncreaseNewPieceAmount"
+  echo "wait 0.6"
+  echo "tap Block_Crossbow/ManagePieceAmountBlock/Controls/Plus/Button"
+  next SquadResources2
+  echo "wait-visible $guide/Comment_DecreaseBishopAmount"
+  echo "wait 2"
+  echo "tap Block_Bishop/ManagePieceAmountBlock/Controls/Minus/Button"
+  next SquadResources3
+  echo "wait-visible $guide/Comment_SaveSquad"
+  echo "wait 0.6"
+  echo "tap $squad/EditingControls/Save"
+  for stage in GameCyscleInfo OtherTabsInfo WhoWhitePlayed; do next $stage; done
   echo "wait 1"
   echo "screenshot $out/tab-start-game.png"
   echo "tap Menu/TabBar/NewPiecesTab"
@@ -174,6 +196,7 @@ cat >"$work/menu.script" <<SCRIPT
 wait 3
 tap Menu/Areas/StartGameArea/Column/Play
 wait-visible ShowOptions 20
+wait-visible Piece_Crossbow
 wait 1
 tap ShowOptions
 tap ButtonResign
