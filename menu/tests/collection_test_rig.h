@@ -18,6 +18,7 @@
 #include "menu/collection_manager.h"
 #include "menu/general_menu_manager.h"
 #include "menu/piece_info_manager.h"
+#include "menu/tests/collection_links.h"
 #include "menu/tests/menu_backend.h"
 #include "platform/log/log.h"
 #include "platform/schedule/clock.h"
@@ -41,18 +42,12 @@ class CollectionRig : public ::testing::Test {
         collection.markForSave = [this] { MarkForSave(); };
         collection.playMainButtonSound = [this] { menu_->PlayMainButtonSound(); };
         collection.playSound = [this](const char* sound) { sounds_.emplace_back(sound); };
-        collection.hidePieceInfoArea = [this] { pieceInfo_->HidePieceInfoArea(); };
-        collection.loadPieceInfo = [this](SGPieceBlock& block) {
-            pieceInfo_->LoadPieceInfo(block);
-        };
-        collection.isAnimationCompleted = [this] { return menu_->isAnimationCompleted(); };
-        collection.chooseNextTutorialButton = [this] { menu_->ChooseNextTutorialButton(); };
+        LinkEditorToPanelAndShell(collection, pieceInfo_, menu_);
         squad_.emplace(*nodes_.startGameArea, data_, tweens_, scheduler_, collection);
         PieceInfoLinks pieceInfo;
         pieceInfo.markForSave = [this] { MarkForSave(); };
         pieceInfo.playMainButtonSound = [this] { menu_->PlayMainButtonSound(); };
-        pieceInfo.showExtraTab = [this](ui::Node& area) { menu_->ShowExtraTab(area); };
-        pieceInfo.hideExtraTab = [this](ui::Node& area) { menu_->HideExtraTab(area); };
+        LinkPanelToShell(pieceInfo, menu_);
         pieceInfo.makeSquadDefault = [this] { squad_->MakeSquadDefault(); };
         pieceInfo.resourcesChanged = [this] { squad_->ShowPlayerResources(); };
         pieceInfo_.emplace(*nodes_.extraTabs, ui_.WorldSize(), data_, tweens_, scheduler_, &client_,
@@ -78,14 +73,11 @@ class CollectionRig : public ::testing::Test {
 
     // Signs a new device account in and stores the records as they stand now.
     void SignInAndStore() {
-        bool done = false;
-        client_.LoginWithDeviceId(
-            "collection-device", true, [&](auto&&...) { done = true; },
-            [&](const BackendError& e) {
-                ADD_FAILURE() << e.GenerateErrorReport();
-                done = true;
-            });
-        ASSERT_TRUE(Run([&] { return done; }));
+        ASSERT_EQ(AwaitAnswer(scheduler_,
+                              [&](auto ok, auto fail) {
+                                  client_.LoginWithDeviceId("collection-device", true, ok, fail);
+                              }),
+                  "");
         data_.userData.backendId = client_.AccountId();
         cloud_.emplace(scheduler_, client_, data_, events_, *prefs_);
         const size_t saved = log_.Count("Data Saved ");
@@ -108,21 +100,9 @@ class CollectionRig : public ::testing::Test {
     }
 
     std::string StoredText(const std::string& key) {
-        std::string text;
-        bool done = false;
-        server_.ServerGetUserData(
-            client_.AccountId(), {key},
-            [&](const BackendClient::UserDataMap& m) {
-                const auto it = m.find(key);
-                text = it == m.end() ? "" : it->second;
-                done = true;
-            },
-            [&](const BackendError& e) {
-                ADD_FAILURE() << e.GenerateErrorReport();
-                done = true;
-            });
-        EXPECT_TRUE(Run([&] { return done; }));
-        return text;
+        const auto texts = StoredUserTexts(scheduler_, server_, client_.AccountId());
+        const auto it = texts.find(key);
+        return it == texts.end() ? "" : it->second;
     }
     PiecesAmount StoredPieces(const std::string& key) {
         const auto pieces = ReadPiecesAmountText(StoredText(key));

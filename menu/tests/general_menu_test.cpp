@@ -16,6 +16,7 @@
 #include "menu/menu_style.h"
 #include "menu/new_pieces_manager.h"
 #include "menu/piece_info_manager.h"
+#include "menu/tests/collection_links.h"
 #include "platform/random/random.h"
 #include "platform/schedule/clock.h"
 #include "platform/ui/ui.h"
@@ -43,16 +44,10 @@ class GeneralMenuTest : public ::testing::Test {
         revealNodes_ = BuildNewPieceArea(*nodes_.panels);
         CollectionLinks collection;
         collection.markForSave = [this] { ++marks_; };
-        collection.hidePieceInfoArea = [this] { pieceInfo_->HidePieceInfoArea(); };
-        collection.loadPieceInfo = [this](SGPieceBlock& block) {
-            pieceInfo_->LoadPieceInfo(block);
-        };
-        collection.isAnimationCompleted = [this] { return menu_->isAnimationCompleted(); };
-        collection.chooseNextTutorialButton = [this] { menu_->ChooseNextTutorialButton(); };
+        test::LinkEditorToPanelAndShell(collection, pieceInfo_, menu_);
         squad_.emplace(*nodes_.startGameArea, data_, tweens_, scheduler_, collection);
         PieceInfoLinks pieceInfo;
-        pieceInfo.showExtraTab = [this](ui::Node& area) { menu_->ShowExtraTab(area); };
-        pieceInfo.hideExtraTab = [this](ui::Node& area) { menu_->HideExtraTab(area); };
+        test::LinkPanelToShell(pieceInfo, menu_);
         pieceInfo_.emplace(*nodes_.extraTabs, ui_.WorldSize(), data_, tweens_, scheduler_, nullptr,
                            pieceInfo);
         MenuLinks links;
