@@ -103,7 +103,7 @@ TEST_F(CollectionManagerTest, ASquadCanBeSavedOnlyWithTheExactCountAndThePowerWi
         EXPECT_EQ(Shown(squad_->confirmSquadChangesButton()), s.countFits && s.powerFits) << s.what;
     }
     EXPECT_EQ(squad_->piecesPowerAndMax().text->args[0], "431/450");
-    EXPECT_FALSE(savesBeforeMark_);  // nothing is stored before the save
+    EXPECT_FALSE(marked_);  // nothing is stored before the save
 
     // Saved: every editable kind (zeros included), the King 1 and the pawns 0.
     Press(squad_->confirmSquadChangesButton());
@@ -138,7 +138,7 @@ TEST_F(CollectionManagerTest, CancelRestoresTheStoredCountsAndTotals) {
     Press(Block(PieceType::Knight).minus().Child(0));
     Press(Block(PieceType::Crossbow).plus().Child(0));
     EXPECT_EQ(squad_->piecesAmount(), 7);
-    EXPECT_FALSE(savesBeforeMark_);  // an edit in progress is not stored
+    EXPECT_FALSE(marked_);  // an edit in progress is not stored
     Press(squad_->cancelButton());
     Advance(1);
     EXPECT_FALSE(squad_->isChangingSquad());
@@ -147,7 +147,7 @@ TEST_F(CollectionManagerTest, CancelRestoresTheStoredCountsAndTotals) {
     EXPECT_EQ(squad_->piecesPowerAndMax().text->args[0], "390/450");
     EXPECT_EQ(Block(PieceType::Knight).pieceAmount, 2);
     EXPECT_EQ(Block(PieceType::Crossbow).pieceAmount, 0);
-    EXPECT_FALSE(savesBeforeMark_);
+    EXPECT_FALSE(marked_);
     EXPECT_EQ(NonZero(StoredPieces("PiecesInSquad")), NonZero(before));
 }
 

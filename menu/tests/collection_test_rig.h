@@ -14,6 +14,7 @@
 
 #include "data/main_data_text.h"
 #include "data/pieces_amount_text.h"
+#include "data/saved_texts.h"
 #include "menu/backend_loader.h"
 #include "menu/collection_manager.h"
 #include "menu/general_menu_manager.h"
@@ -90,13 +91,24 @@ class CollectionRig : public ::testing::Test {
 
     void MarkForSave() {
         cloud_->MarkForSave();
-        savesBeforeMark_ = log_.Count("Data Saved ");
+        marked_ = true;
     }
-    // Lets the auto-save check send what was marked last, and waits until it is stored.
+    // Lets the auto-save check send what was marked, and waits until the store holds the live
+    // records (a save sent earlier may answer first).
     void AutoSave() {
-        ASSERT_TRUE(savesBeforeMark_) << "nothing was marked for saving";
+        ASSERT_TRUE(marked_) << "nothing was marked for saving";
         Advance(BackendLoader::kAutoSaveSeconds);
-        ASSERT_TRUE(Run([&] { return log_.Count("Data Saved ") > *savesBeforeMark_; }));
+        EXPECT_FALSE(cloud_->IsNeedToSave());
+        const auto live = WriteSavedTexts(LiveRecords(data_));
+        ASSERT_TRUE(Run([&] {
+            const auto stored = StoredUserTexts(scheduler_, server_, client_.AccountId());
+            for (const auto& [key, text] : live) {
+                const auto it = stored.find(key);
+                if (it == stored.end() || it->second != text)
+                    return false;
+            }
+            return true;
+        }));
     }
 
     std::string StoredText(const std::string& key) {
@@ -183,7 +195,7 @@ class CollectionRig : public ::testing::Test {
     std::optional<PieceInfoManager> pieceInfo_;
     std::optional<GeneralMenuManager> menu_;
     std::vector<std::string> sounds_;
-    std::optional<size_t> savesBeforeMark_;
+    bool marked_ = false;  // a screen marked the records for saving
 };
 
 }  // namespace chess::test

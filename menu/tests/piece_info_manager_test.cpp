@@ -55,7 +55,7 @@ TEST_F(PieceInfoManagerTest, CreatingTakesTheWholeCostAndNotOneDustLess) {
         if (dust < cost) {
             EXPECT_EQ(data_.mainData.dustAmount, dust);
             EXPECT_EQ(Count(data_.piecesInStock, PieceType::Knight), 2);
-            EXPECT_FALSE(savesBeforeMark_);
+            EXPECT_FALSE(marked_);
             EXPECT_EQ(pieceInfo_->createRefusal().text->key, "Craft_NotEnoughDust");
             continue;
         }
