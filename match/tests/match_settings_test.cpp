@@ -21,6 +21,7 @@ TEST(MatchSettings, DefaultsRunOnOneMachine) {
     EXPECT_EQ(load.settings.mainTime, 10);
     EXPECT_EQ(load.settings.reserveTime, 60);
     EXPECT_EQ(load.settings.announceSeconds, 5);
+    EXPECT_EQ(load.settings.reconnectSeconds, 20);
     EXPECT_TRUE(load.settings.aiThinkingPause);
     EXPECT_EQ(load.settings.secretKey.size(), 50u);
     EXPECT_FALSE(load.settings.backendUrl.empty());
@@ -34,6 +35,7 @@ TEST(MatchSettings, TheEnvironmentOverridesTheFile) {
         LoadMatchSettings(path, {{"CHESS_MATCH_RESERVE_TIME", "5"},
                                  {"CHESS_MATCH_SECRET_KEY", "ENVKEY"},
                                  {"CHESS_MATCH_ANNOUNCE_SECONDS", "2"},
+                                 {"CHESS_MATCH_RECONNECT_SECONDS", "0"},
                                  {"CHESS_MATCH_AI_THINKING_PAUSE", "0"},
                                  {"CHESS_MATCH_AGONES_SDK_URL", "http://localhost:9358"}});
     EXPECT_TRUE(load.error.empty()) << load.error;
@@ -41,6 +43,7 @@ TEST(MatchSettings, TheEnvironmentOverridesTheFile) {
     EXPECT_EQ(load.settings.reserveTime, 5);
     EXPECT_EQ(load.settings.secretKey, "ENVKEY");
     EXPECT_EQ(load.settings.announceSeconds, 2);
+    EXPECT_EQ(load.settings.reconnectSeconds, 0) << "0: a lost player's side loses at once";
     EXPECT_FALSE(load.settings.aiThinkingPause);
     EXPECT_EQ(load.settings.agonesSdkUrl, "http://localhost:9358");
 }
@@ -53,6 +56,7 @@ TEST(MatchSettings, BadValuesAreNamedButSecretsAreNotEchoed) {
     for (const Case& c :
          {Case{"main-time = 0\n", ":1: bad value for main-time"},
           Case{"announce-seconds = -1\n", ":1: bad value for announce-seconds"},
+          Case{"reconnect-seconds = -1\n", ":1: bad value for reconnect-seconds"},
           Case{"x\n", ":1: expected name = value"},
           Case{"agones-sdk-url = file:///sdk\n", ":1: bad value for agones-sdk-url"},
           Case{"\nsecret = ABC\n", ":2: unknown setting secret"}}) {
