@@ -12,6 +12,7 @@
 #include "platform/device/focus.h"
 #include "platform/l10n/string_tables.h"
 #include "platform/ui/sdl/sdl_window.h"
+#include "testing/own_window_leaks.h"
 #include "testing/picture.h"
 #include "testing/process.h"
 

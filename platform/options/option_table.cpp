@@ -259,8 +259,10 @@ std::string HelpText(const Program& program, std::string_view rows) {
 
 int PrintHelp(const Program& program, std::string_view rows, std::string_view more) {
     const std::string text = HelpText(program, rows);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fwrite(more.data(), 1, more.size(), stdout);
+    std::fputs(text.c_str(), stdout);
+    // An empty view may hold no pointer at all, which fwrite must not get.
+    if (!more.empty())
+        std::fwrite(more.data(), 1, more.size(), stdout);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/schedule/scheduler.h"
 #include "platform/ui/sdl/sdl_window.h"
 #include "platform/ui/ui.h"
+#include "testing/own_window_leaks.h"
 #include "testing/picture.h"
 #include "testing/process.h"
 
