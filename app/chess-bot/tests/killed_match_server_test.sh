@@ -22,7 +22,7 @@ mkdir "$work/servers"
 printf '#!/bin/sh\nexec "%s" "$@" >"%s/servers/$$.log" 2>&1\n' "$server" "$work" >"$work/server.sh"
 chmod +x "$work/server.sh"
 start_backend "$backend" "$work" --secret-key "$secret" \
-  --match-server-builds "default=$work/server.sh" --match-server-ports 32100-32199 ||
+  --match-server-builds "default=$work/server.sh" --match-server-ports 32300-32399 ||
   fail "chess-backend did not start"
 
 run_bot() {  # NAME DEVICE ARGS...
