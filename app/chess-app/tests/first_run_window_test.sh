@@ -45,8 +45,8 @@ display=":$(head -n 1 "$work/display")"
 
 # A sanitizer build does not count what the system's window libraries keep for good.
 suppressions=$(cd "$(dirname "$0")/../../../platform/ui/tests" && pwd)/lsan_suppressions.txt
-run_app() {  # NAME: runs $work/NAME.script, logs to $work/NAME.log
-  DISPLAY=$display XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+run_app() {  # NAME: runs $work/NAME.script, logs to $work/NAME.log; $device names the preferences
+  DISPLAY=$display XDG_CONFIG_HOME="$work/${device:-config}" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     SDL_FRAMEBUFFER_ACCELERATION=0 \
     LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}" timeout 180 "$app" \
     --backend "$url" --script "$work/$1.script" >"$work/$1.log" 2>&1 ||
@@ -288,22 +288,61 @@ code=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData' | 
 logged menu "Mail linked successfully"
 logged menu "Device unlinked"
 
-# 5. Signed out: the next start shows the registration form; the player signs in instead.
-cat >"$work/signin.script" <<SCRIPT
+# 5. Signed out: the next start shows the registration form; the player signs in instead and
+# looks at his progress, squad and pieces. A second device (another preferences folder, so
+# another device id) whose own guest has signed out does the same and shows the same screens.
+rate=$(get "/v1/players/$account/statistics?names=Rate" | jq '.statistics[0].value')
+points=$(get "/v1/players/$account/data?keys=ProgressData" | jq -r '.data.ProgressData' |
+  jq '.battlePassPoints // 0')
+[[ $rate =~ ^[0-9]+$ && $points =~ ^[0-9]+$ ]] || fail "the progress could not be read: $rate $points"
+sign_in_and_look() {  # NAME: the e-mail sign-in, then a screenshot of each tab as NAME-*.png
+  cat <<SCRIPT
 wait-visible $form/ButtonSignUp 20
 wait 1
-screenshot $out/register.png
+screenshot $out/$1-register.png
 tap $form/LoginFromSignUpReference
 tap $form/Email
 type first.run@mail.com
 tap $form/Password
 type secret1
 tap $form/ButtonLogin
-wait 4
+wait-text $squad/Rating Rating: $rate
+wait 2
+screenshot $out/$1-start-game.png
+tap $squad/ChangeSquad
+wait-visible $squad/EditingControls/Cancel
+wait 2
+screenshot $out/$1-squad-editor.png
+tap $squad/EditingControls/Cancel
+tap Menu/TabBar/NewPiecesTab
+wait-text Menu/Areas/NewPiecesArea/Column/Points Rewards points: $points
+wait 1
+screenshot $out/$1-new-pieces.png
+tap Menu/TabBar/ProfileTab
+wait-text $profile/Column/RateAmount Rating: $rate
+wait-text $profile/Column/FriendsList/Content/Friend0/Row/FriendName Mira
+wait 1
+screenshot $out/$1-profile.png
 quit
 SCRIPT
+}
+sign_in_and_look first-device >"$work/signin.script"
 run_app signin
 grep -qF AutoDeviceLogin "$work/signin.log" && fail "a signed-out player was signed in by device"
 logged signin DeviceLinked
 logged signin "startMenu.Invoke()"
+
+mkdir -p "$work/second/chess-variant"
+echo '{"isAutoLogin": 0}' >"$work/second/chess-variant/preferences.json"
+sign_in_and_look second-device >"$work/second.script"
+device=second run_app second
+grep -qF AutoDeviceLogin "$work/second.log" && fail "the second device was signed in by device"
+logged second "startMenu.Invoke()"
+cmp -s "$work/config/chess-variant/device-id" "$work/second/chess-variant/device-id" &&
+  fail "the second device has the first one's id"
+# The same account shows the same squad, pieces, track and profile on both devices.
+for screen in start-game squad-editor new-pieces profile; do
+  cmp -s "$out/first-device-$screen.png" "$out/second-device-$screen.png" ||
+    fail "the second device's $screen screen differs from the first's"
+done
 echo "ok"
