@@ -3,6 +3,8 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdio>
+
 #include "platform/log/log.h"
 #include "platform/ui/text_format.h"
 
@@ -96,6 +98,18 @@ TTF_Font* FontSet::For(const TextRun& run, CjkFlavour cjk, int pixelSize, bool b
 
 namespace chess::ui {
 
+void FontSet::ReportMissing(char32_t c) {
+    // Marks that only steer the layout (direction, joining, variation) draw nothing.
+    const bool format = (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+                        (c >= 0x2066 && c <= 0x2069) || (c >= 0xFE00 && c <= 0xFE0F) ||
+                        c == 0xFEFF || c == 0x2060;
+    if (format || !missingReported_.insert(c).second)
+        return;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    log::Debug(std::string("Missing glyph: ") + code);
+}
+
 std::vector<FontSet::Piece> FontSet::Pieces(const ShapedLine& line, int pixelSize, bool bold) {
     std::vector<Piece> pieces;
     for (const TextRun& run : line.runs) {
@@ -113,11 +127,16 @@ std::vector<FontSet::Piece> FontSet::Pieces(const ShapedLine& line, int pixelSiz
         for (char32_t c : DecodeUtf8(run.text)) {
             TTF_Font* font = own;
             if (own != nullptr && c > 0x20 && TTF_GlyphIsProvided32(own, c) == 0) {
+                font = nullptr;
                 for (TTF_Font* other : others)
                     if (other != nullptr && TTF_GlyphIsProvided32(other, c) != 0) {
                         font = other;
                         break;
                     }
+                if (font == nullptr) {
+                    font = own;
+                    ReportMissing(c);
+                }
             }
             if (cut.empty() || cut.back().font != font)
                 cut.push_back({std::string(), font});

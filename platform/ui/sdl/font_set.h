@@ -5,6 +5,7 @@
 // its script and direction so HarfBuzz shapes Arabic joining and Devanagari clusters.
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,7 +28,7 @@ class FontSet {
 
     // A line as it is drawn, left to right: its runs, cut further where the run's font lacks a
     // character (a "…" in Arabic text), each piece with a font that has it. A character no font
-    // has stays with its run's font.
+    // has stays with its run's font and is logged once: "Missing glyph: U+XXXX".
     struct Piece {
         std::string text;
         TTF_Font* font = nullptr;
@@ -41,9 +42,11 @@ class FontSet {
         bool bold = false;  // the file itself is a bold cut
     };
     const File* Locate(const std::string& family, bool bold);
+    void ReportMissing(char32_t c);
 
     std::map<std::pair<std::string, bool>, File> files_;  // by family and boldness
     std::map<std::tuple<std::string, int, bool, std::string, bool>, TTF_Font*> fonts_;
+    std::set<char32_t> missingReported_;
 };
 
 // The family that has a run's letters.

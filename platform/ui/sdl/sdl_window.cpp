@@ -17,6 +17,9 @@ namespace chess::ui {
 
 namespace {
 
+// Pixels a label may run past a side before it counts as cut off (glyph side bearings).
+constexpr float kCutOffTolerance = 2;
+
 Uint8 Channel(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
@@ -314,6 +317,22 @@ void Window::Collect(Node& node, float parentAlpha) {
             at.x = align == HAlign::Left     ? px.x
                    : align == HAlign::Center ? px.x + (px.width - at.w) / 2
                                              : px.x + px.width - at.w;
+            // A label whose box lies within the screen, or within a clipping parent, but whose
+            // text runs past its side loses letters. One merely wider than its own box clips
+            // nothing, and one sliding in from the side has its box outside too.
+            const float left =
+                (clip_.width >= 0 ? static_cast<float>(clip_.x) : 0.0f) - kCutOffTolerance;
+            const float right = (clip_.width >= 0 ? static_cast<float>(clip_.x + clip_.width)
+                                                  : static_cast<float>(outputWidth_)) +
+                                kCutOffTolerance;
+            // A clip that leaves the label's row out (scrolled away) hides it whole.
+            const bool rowShown =
+                clip_.width < 0 || (px.y < clip_.y + clip_.height && px.y + px.height > clip_.y &&
+                                    clip_.width > 0 && clip_.height > 0);
+            const bool boxInside = rowShown && px.x >= left && px.x + px.width <= right;
+            if (boxInside && (at.x < left || at.x + at.w > right) &&
+                cutOffReported_.insert(shown).second)
+                log::Debug("Text cut off: " + node.name + ": " + shown);
             at.y = t.valign == VAlign::Top      ? px.y
                    : t.valign == VAlign::Middle ? px.y + (px.height - at.h) / 2
                                                 : px.y + px.height - at.h;
@@ -463,10 +482,11 @@ bool Window::Render(const std::filesystem::path* capture) {
     ui_.UpdateLayout();
     steps_.clear();
     clip_ = {0, 0, -1, -1};
-    Collect(ui_.Root(), 1);
-    const Box region = ChangedRegion();
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
+    outputWidth_ = width;
+    Collect(ui_.Root(), 1);
+    const Box region = ChangedRegion();
     const bool whole =
         region.x == 0 && region.y == 0 && region.width == width && region.height == height;
     const bool any = region.width > 0 && region.height > 0;

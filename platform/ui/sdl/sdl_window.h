@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,8 @@ class Window {
     bool keepsPicture_ = false;  // the renderer's picture stays between frames
     bool wholeFrame_ = true;     // the next frame is drawn whole (first, resized, exposed)
     Box lastDrawn_;
+    int outputWidth_ = 0;                   // pixels, of the picture being collected
+    std::set<std::string> cutOffReported_;  // texts logged once as cut off at a side
 };
 
 }  // namespace chess::ui
