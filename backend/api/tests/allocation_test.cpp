@@ -55,16 +55,6 @@ TEST_P(AllocationTest, RefusalsStartNothing) {
     EXPECT_EQ(RunningFakeServers(), 0);
 }
 
-TEST_P(AllocationTest, ServerThatNeverReportsReadyFailsAndLeavesNoProcess) {
-    const Player alice = NewDevicePlayer("al-silent");
-    const Answer answer = RequestServer(Auth(alice), "silent-session", "silent");
-    EXPECT_EQ(answer.status, 504);
-    EXPECT_EQ(answer.error(), "ServerNotReady");
-    EXPECT_EQ(RunningFakeServers(), 0);
-    // The slot and the session are free again.
-    EXPECT_EQ(RequestServer(Auth(alice), "silent-session").status, 200);
-}
-
 TEST_P(AllocationTest, AgentReportsNeedTheServersIdAndPort) {
     const Player alice = NewDevicePlayer("al-agent");
     const Answer answer = RequestServer(Auth(alice), "agent-session");
@@ -197,6 +187,25 @@ TEST_P(AllocationTest, AStartReconcilesTheServersADeadBackendLeft) {
 }
 
 CHESS_API_STORES(AllocationTest);
+
+// A short wait for the ready report, so that the silent server's wait ends soon. The
+// stand-in that does report still has seconds to spare for it.
+class SilentServerTest : public MultiplayerTest {
+  protected:
+    void ConfigureMore(Settings& settings) override { settings.matchServerReadySeconds = 5; }
+};
+
+TEST_P(SilentServerTest, ServerThatNeverReportsReadyFailsAndLeavesNoProcess) {
+    const Player alice = NewDevicePlayer("al-silent");
+    const Answer answer = RequestServer(Auth(alice), "silent-session", "silent");
+    EXPECT_EQ(answer.status, 504);
+    EXPECT_EQ(answer.error(), "ServerNotReady");
+    EXPECT_EQ(RunningFakeServers(), 0);
+    // The slot and the session are free again.
+    EXPECT_EQ(RequestServer(Auth(alice), "silent-session").status, 200);
+}
+
+CHESS_API_STORES(SilentServerTest);
 
 // Two ports and at most three servers: the third request finds the range full.
 class SmallRangeTest : public MultiplayerTest {

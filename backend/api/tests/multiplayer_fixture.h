@@ -1,7 +1,9 @@
 #pragma once
 // The API fixture with the multiplayer settings of the tests: match servers are the stand-in
 // script beside this file (it reports ready like chess-match-server; its "silent" name never
-// does), a small port range, no warm pool unless a test asks, and quick pairing steps.
+// does), a small port range, no warm pool unless a test asks, and quick pairing steps. A server
+// gets a minute to report ready: on a loaded machine starting a shell and its HTTP client can
+// take seconds, and the wait ends at the report, so the bound only limits a hang.
 
 #include <signal.h>
 #include <unistd.h>
@@ -32,7 +34,7 @@ class MultiplayerTest : public ApiTest {
         lastPort_ = firstPort_ + PortCount() - 1;
         settings.matchServerPorts = std::to_string(firstPort_) + "-" + std::to_string(lastPort_);
         settings.matchServerPool = 0;
-        settings.matchServerReadySeconds = 2;
+        settings.matchServerReadySeconds = 60;
         settings.matchmakingIntervalMs = 20;
         ConfigureMore(settings);
     }
