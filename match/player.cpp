@@ -154,7 +154,12 @@ void Player::AnnounceFromOwningClient() {
     data_.rateLimit = g.gamePlayParameters.rateLimit;
     // 4. The squad in a fresh order (the order the board places it), the whole stock.
     data_.squad = SquadAsList(g.piecesInSquad);
-    Shuffle(data_.squad);
+    if (scene_.squadOrderSeed) {
+        Random random(scene_.squadOrderSeed());
+        chess::Shuffle(data_.squad, random);
+    } else {
+        Shuffle(data_.squad);
+    }
     data_.stock = SquadAsList(g.piecesInStock);
     data_.squadPower = scene_.squads->SquadPower(data_.squad);
     data_.tutorialStage = g.mainData.tutorialStage;

@@ -81,6 +81,9 @@ struct PlayerScene {
     // holds one: true when it tries to reconnect, so that no defeat is shown yet.
     PlayerSeat* seat = nullptr;
     std::function<bool()> reconnect{};
+    // Client: the seed of the squad's order in the announcement. Null: the clock's low 16 tick
+    // bits, so that each game places the squad anew.
+    std::function<uint64_t()> squadOrderSeed{};
 };
 
 class Player final : public net::NetBehaviour {

@@ -125,6 +125,8 @@ int RunBot(const BotOptions& options) {
     PlayerSeat seat;
     net::ClientReconnect reconnect(scheduler, network);
     players.seat = &seat;
+    // Like its moves, the squad's order follows the seed, so a bot's game can be played again.
+    players.squadOrderSeed = [&options] { return options.seed; };
     players.reconnect = [&] {
         if (finished || client.result())
             return false;

@@ -109,8 +109,8 @@ void AddBotOptions(options::OptionTable& table, BotOptions& o) {
             "random"),
         options::Number("depth", "N", "plies of the AI's search, 1 to 8 (with --play ai)",
                         o.searchDepth, 1, kMaxDepth),
-        options::Number<uint64_t>("seed", "N", "the seed of the random moves", o.seed, 0,
-                                  UINT64_MAX),
+        options::Number<uint64_t>("seed", "N", "the seed of the random moves and the squad's order",
+                                  o.seed, 0, UINT64_MAX),
         Custom(
             "max-seconds", "S", "the longest game, 1 to 86400 seconds",
             [&o](const std::string& value) {

@@ -164,6 +164,21 @@ TEST(Player, AgainstTheAITheClientSendsTheAIsSquad) {
     EXPECT_EQ(got.AIsquadPower, 20);
 }
 
+TEST(Player, ASeededClientAnnouncesItsSquadInTheSeedsOrder) {
+    Side server, client;
+    for (PieceType kind : {PieceType::Pawn, PieceType::Knight, PieceType::Queen})
+        client.gameData.piecesInSquad.pieceTypeAmount[kind] = 2;
+    client.playerScene.squadOrderSeed = [] { return uint64_t{71}; };
+    ASSERT_TRUE(server.node.net.StartServer("127.0.0.1", 0));
+    client.node.net.StartClient("127.0.0.1", server.node.net.ServerPort());
+    ASSERT_TRUE(PumpUntil({&server.node.net, &client.node.net},
+                          [&] { return server.Counted().size() == 1; }));
+    std::vector<PieceType> expected = Player::SquadAsList(client.gameData.piecesInSquad);
+    Random random(71);
+    Shuffle(expected, random);
+    EXPECT_EQ(server.Counted()[0]->squad, expected);
+}
+
 TEST(Player, InTheAppTheSharedObjectHoldsTheClientsEntriesThenTheReceivedOnes) {
     Side host;
     host.gameData.gamePlayParameters.multiplayerMode = MultiplayerMode::LocalvsAI;
