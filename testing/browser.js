@@ -15,9 +15,10 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-// Every wait is for a condition, polled this often and given up after this many polls.
+// Every wait is for a condition, polled this often and given up after this long. The bound only
+// ends a hang: a loaded machine can take many seconds to start a renderer or answer a form.
 const kPollMs = 50;
-const kPolls = 200;
+const kWaitMs = 60000;
 
 class Browser {
   static async start(program = process.env.CHROMIUM || '/usr/bin/chromium') {
@@ -114,13 +115,25 @@ class Page {
   }
 
   // Polls until the expression is true; fails with `what` (and the page's text) when it never is.
+  // While a form's answer replaces the page, the old page's context is gone and the new one not
+  // there yet: an evaluation refused then is a poll that saw nothing, not a failure.
   async waitFor(expression, what = expression) {
-    for (let poll = 0; poll < kPolls; ++poll) {
-      if (await this.evaluate('Boolean(' + expression + ')')) return;
+    const deadline = Date.now() + kWaitMs;
+    let refusal = '';
+    while (Date.now() < deadline) {
+      try {
+        if (await this.evaluate('Boolean(' + expression + ')')) return;
+        refusal = '';
+      } catch (error) {
+        if (this.browser.exited) throw error;
+        refusal = error.message;
+      }
       await new Promise((resolve) => setTimeout(resolve, kPollMs));
     }
-    const text = await this.evaluate('document.body ? document.body.innerText : ""');
-    throw new Error('never came: ' + what + '\npage text:\n' + text);
+    const text = await this.evaluate('document.body ? document.body.innerText : ""')
+                     .catch((error) => '(unreadable: ' + error.message + ')');
+    throw new Error('never came: ' + what + (refusal ? '\nlast refusal: ' + refusal : '') +
+                    '\npage text:\n' + text);
   }
 
   async goto(url) {
