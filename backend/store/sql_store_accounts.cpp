@@ -213,17 +213,23 @@ bool SqlStore::SetDisplayName(const std::string& accountId, const std::string& d
 
 void SqlStore::CreateSession(const std::string& tokenHash, const std::string& accountId,
                              int64_t expiresAt, int64_t now) {
+    // Sessions that ran out are swept when their player signs in again, and an account keeps
+    // its newest sessions only, however often it signs in: creation order, not expiry (many
+    // sign-ins within one second share their expiry time). On PostgreSQL two sign-ins of one
+    // account would otherwise wait for each other's commit on the rows both delete: rows
+    // another sign-in has locked are left to it.
+    static const std::string sweepSql =
+        "DELETE FROM sessions WHERE session_id IN (SELECT session_id FROM sessions WHERE "
+        "account_id = $1 AND (expires_at <= $2 OR session_id <= (SELECT session_id FROM sessions "
+        "WHERE account_id = $1 AND expires_at > $2 ORDER BY session_id DESC LIMIT 1 OFFSET $3))";
+    static const std::string sqliteSweep = sweepSql + ")";
+    static const std::string postgresSweep = sweepSql + " FOR UPDATE SKIP LOCKED)";
     auto connection = database_->Acquire();
     connection->RunWrites({
-        // Sessions that ran out are swept when their player signs in again.
-        {"DELETE FROM sessions WHERE account_id = $1 AND expires_at <= $2", {accountId, now}},
         {"INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
          {tokenHash, accountId, expiresAt}},
-        // An account keeps its newest sessions only, however often it signs in. Creation
-        // order, not expiry: many sign-ins within one second share their expiry time.
-        {"DELETE FROM sessions WHERE account_id = $1 AND session_id <= (SELECT session_id FROM "
-         "sessions WHERE account_id = $1 ORDER BY session_id DESC LIMIT 1 OFFSET $2)",
-         {accountId, static_cast<int64_t>(kSessionsPerAccount)}},
+        {database_->Dialect() == SqlDialect::Postgres ? postgresSweep : sqliteSweep,
+         {accountId, now, static_cast<int64_t>(kSessionsPerAccount)}},
     });
 }
 

@@ -13,6 +13,12 @@
 namespace chess::backend {
 namespace {
 
+// A numbered name ("s3"), built by appending (GCC 12 warns falsely on literal + to_string).
+std::string Numbered(std::string name, int number) {
+    name += std::to_string(number);
+    return name;
+}
+
 class StoreTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override { store_ = OpenStore(database_.Url(), 4); }
@@ -113,6 +119,59 @@ TEST_P(StoreTest, RecoveryTokenWorksOnceAndNotAfterExpiry) {
     EXPECT_FALSE(store_->ResetPassword("hash-2", 100, "late-hash"));
     EXPECT_EQ(store_->FindAccount(account.accountId)->passwordHash, "new-hash");
     EXPECT_EQ(store_->ListOutbox(0, 10).size(), 2u);
+}
+
+// A new session sweeps the account's sessions that ran out and keeps its 20 newest live
+// ones, counted in creation order whatever their expiry; other accounts keep theirs.
+TEST_P(StoreTest, ANewSessionSweepsExpiredOnesAndKeepsTheTwentyNewestLiveOnes) {
+    Account account;
+    Account other;
+    store_->SignInWithDevice("device-a", true, NewAccount(), account);
+    store_->SignInWithDevice("device-b", true, NewAccount(), other);
+    store_->CreateSession("other-old", other.accountId, 50, 10);
+    // 25 sessions at time 10; numbers 3 and 7 end at 60, the rest at 5000.
+    for (int i = 0; i < 25; ++i) {
+        const int64_t expiresAt = (i == 3 || i == 7) ? 60 : 5000;
+        store_->CreateSession(Numbered("s", i), account.accountId, expiresAt, 10);
+    }
+    // At 100 the two have run out: of the 24 live sessions with the new one, the four oldest
+    // live ones (0, 1, 2, 4) go.
+    store_->CreateSession("new", account.accountId, 5000, 100);
+    for (int i = 0; i < 25; ++i) {
+        const bool kept = i != 3 && i != 7 && i > 4;
+        EXPECT_EQ(store_->FindSession(Numbered("s", i)).has_value(), kept) << i;
+    }
+    EXPECT_TRUE(store_->FindSession("new"));
+    EXPECT_TRUE(store_->FindSession("other-old"));
+}
+
+// Many sign-ins of one account at once: each answers and, once they are done, the next one
+// leaves exactly the 20 newest.
+TEST_P(StoreTest, ConcurrentSessionsOfOneAccountEndWithTheTwentyNewest) {
+    Account account;
+    store_->SignInWithDevice("device-c", true, NewAccount(), account);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                store_->CreateSession(Numbered(Numbered("c", t) + "-", i), account.accountId, 5000,
+                                      10);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::vector<std::string> last;
+    for (int i = 0; i < 20; ++i) {
+        last.push_back(Numbered("last", i));
+        store_->CreateSession(last.back(), account.accountId, 5000, 10);
+    }
+    for (const auto& token : last)
+        EXPECT_TRUE(store_->FindSession(token)) << token;
+    for (int t = 0; t < 8; ++t) {
+        for (int i = 0; i < 10; ++i)
+            EXPECT_FALSE(store_->FindSession(Numbered(Numbered("c", t) + "-", i)));
+    }
 }
 
 TEST_P(StoreTest, APasswordResetEndsSessionsAndOtherLinksOfTheAccount) {
