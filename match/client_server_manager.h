@@ -19,6 +19,8 @@ class HostedServerAgent {
     virtual ~HostedServerAgent() = default;
     virtual void Start() = 0;
     virtual void ReadyForPlayers() = 0;
+    // The match is over; the process lingers a short while for the players' end screens.
+    virtual void MatchEnded() {}
 };
 
 class ClientServerManager {

@@ -7,8 +7,11 @@ namespace chess {
 namespace gm = wire::game_manager;
 
 GameManagerNetwork::GameManagerNetwork(wire::SceneEndpoints endpoints, PlayerLink players,
-                                       std::function<void()> quit)
-    : endpoints_(endpoints), players_(std::move(players)), quit_(std::move(quit)) {}
+                                       std::function<void()> quit, std::function<void()> ended)
+    : endpoints_(endpoints),
+      players_(std::move(players)),
+      quit_(std::move(quit)),
+      ended_(std::move(ended)) {}
 
 void GameManagerNetwork::Attach(GameManager& m) {
     auto& e = endpoints_.gameManager;
@@ -100,6 +103,8 @@ void GameManagerNetwork::GameEnd(GameColor loseColor, GameEndReason gameEndReaso
                                  const GameEndPlayerInfo& blackGameEndPlayerInfo) {
     endpoints_.sceneManager.Send<wire::scene_manager::GameEnd>(
         loseColor, gameEndReason, whiteGameEndPlayerInfo, blackGameEndPlayerInfo);
+    if (ended_)
+        ended_();
 }
 
 void GameManagerNetwork::SeatObserver(const MatchPlayer& player, const std::string& seatKey,

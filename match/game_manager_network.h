@@ -29,8 +29,9 @@ class GameManagerNetwork final : public GameManagerHost {
         std::function<void(const MatchPlayer&, const std::string&, int)> seatObserver{};
     };
 
+    // `ended` (may be empty) runs after every client was told the game's end.
     GameManagerNetwork(wire::SceneEndpoints endpoints, PlayerLink players,
-                       std::function<void()> quit);
+                       std::function<void()> quit, std::function<void()> ended = {});
 
     // Routes the server calls of the GameManager object to `manager` (until Detach).
     void Attach(GameManager& manager);
@@ -65,6 +66,7 @@ class GameManagerNetwork final : public GameManagerHost {
     wire::SceneEndpoints endpoints_;
     PlayerLink players_;
     std::function<void()> quit_;
+    std::function<void()> ended_;
 };
 
 }  // namespace chess

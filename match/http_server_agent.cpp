@@ -52,6 +52,10 @@ void HttpServerAgent::ReadyForPlayers() {
     Report("StandingBy");
 }
 
+void HttpServerAgent::MatchEnded() {
+    Report("Ended");
+}
+
 void HttpServerAgent::ReportFigures() {
     if (figuresInFlight_ || *figures_ == reported_)
         return;

@@ -5,9 +5,9 @@
 // "Initializing" and "StandingBy" in that order, then, every kFigureSeconds while the
 // operator's figures (MatchFigures) have grown, an "Active" report whose "figures" hold what
 // grew since the last report the agent took ({"matchesPlayed": N, "movesRelayed": N,
-// "refusedCalls": N, "playersDropped": N}). Answers run on the main thread and are only
-// logged: a failed report is logged as "Error: " with the answer and not retried, though
-// figures it carried go with the next one.
+// "refusedCalls": N, "playersDropped": N}), and "Ended" once the match is over. Answers run on the
+// main thread and are only logged: a failed report is logged as "Error: " with the answer and not
+// retried, though figures it carried go with the next one.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +30,7 @@ class HttpServerAgent final : public HostedServerAgent {
 
     void Start() override;
     void ReadyForPlayers() override;
+    void MatchEnded() override;
 
     // The id goes into the report's path, so only a short plain name is taken.
     static bool IsValidServerId(std::string_view id);

@@ -13,7 +13,12 @@ MatchServerScene::MatchServerScene(GameData& gameData, Scheduler& scheduler,
                  NewPlayerRecord{gameData.newPlayerProgressData, gameData.startRate,
                                  gameData.newPlayerSquad, gameData.newPlayerStock},
                  &gameData),
-      host_(endpoints_, Player::Link(network), [this] { quit_ = true; }),
+      host_(
+          endpoints_, Player::Link(network), [this] { quit_ = true; },
+          [this] {
+              if (gameEnded_)
+                  gameEnded_();
+          }),
       ai_(gameData, scheduler, ClockSeed(), settings.aiThinkingPause),
       manager_(gameData, scheduler, host_, backend, settings.mainTime, settings.reserveTime),
       gate_(scheduler, network, settings.gate,

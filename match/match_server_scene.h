@@ -6,6 +6,7 @@
 // layer, the scheduler and the backend belong to the program; the scene stops the layer's server
 // part when it goes, so the player objects stop first.
 
+#include <functional>
 #include <optional>
 
 #include "data/game_data.h"
@@ -46,12 +47,15 @@ class MatchServerScene {
     std::vector<MatchPlayer*> Players() { return host_.Players(); }
     // The referee asked the process to end (a minute after the end of the game).
     bool HasQuit() const { return quit_; }
+    // Runs once the game has ended and its players were told (the process lingers a minute).
+    void OnGameEnded(std::function<void()> ended) { gameEnded_ = std::move(ended); }
 
   private:
     net::NetworkLayer& network_;
     wire::SceneEndpoints endpoints_;
     PlayerAdmission admission_;
     bool quit_ = false;
+    std::function<void()> gameEnded_;
     GameManagerNetwork host_;
     ServerAI ai_;
     GameManager manager_;

@@ -92,6 +92,10 @@ int RunServer(const Options& options) {
                                                   network.ServerPort(), &scene.Manager().Figures());
         hostedAgent = agent.get();
     }
+    // The allocator's agent learns the match's end: the lingering server then no longer
+    // counts toward its players' share of servers.
+    if (hostedAgent)
+        scene.OnGameEnded([hostedAgent] { hostedAgent->MatchEnded(); });
     ClientServerManager clientServerManager(gameData.gamePlayParameters, network, true,
                                             hostedAgent);
     // A hosted server plays by the backend's balance tables: it reports itself ready for

@@ -308,7 +308,9 @@ int Allocator::ReconcileStoredServers() {
                     vanished.push_back(server.serverId);
             } else if (!IsServerProcess(pid, server.serverId)) {
                 vanished.push_back(server.serverId);
-            } else if (server.state != ServerState::Active && !HasLiveBackendParent(pid)) {
+            } else if ((server.state == ServerState::Starting ||
+                        server.state == ServerState::Standby) &&
+                       !HasLiveBackendParent(pid)) {
                 strays.push_back(pid);
                 vanished.push_back(server.serverId);
             }

@@ -97,7 +97,7 @@ void RequestServer(Multiplayer& mp, const httplib::Request& req, httplib::Respon
 
 // The server id is the report's credential: a 256-bit random name that only the started
 // process was given, checked together with the port it was started on. "Active" reports
-// carry only the figures of the server's match.
+// carry only the figures of the server's match; "Ended" tells that its match is over.
 void ReportState(Multiplayer& mp, const httplib::Request& req, httplib::Response& res) {
     const auto body = ReadObject(req, res);
     if (!body)
@@ -105,7 +105,8 @@ void ReportState(Multiplayer& mp, const httplib::Request& req, httplib::Response
     const auto state = TextMember(*body, "state", res);
     if (!state)
         return;
-    if (*state != "Initializing" && *state != "StandingBy" && *state != "Active")
+    if (*state != "Initializing" && *state != "StandingBy" && *state != "Active" &&
+        *state != "Ended")
         return InvalidParameter(res, "state");
     const auto figures = body->find("figures");
     const auto server = mp.ctx.store.FindServer(req.matches[1]);
@@ -119,6 +120,9 @@ void ReportState(Multiplayer& mp, const httplib::Request& req, httplib::Response
         return InvalidParameter(res, "figures");
     if (*state == "StandingBy" && mp.ctx.store.MarkServerReady(server->serverId))
         mp.allocator->OnReadyReported();
+    // A server past its match's end no longer counts toward its players' share of servers.
+    if (*state == "Ended" && !mp.ctx.store.MarkServerEnded(server->serverId))
+        log::Debug("Agent report: the server had no running match to end");
     SendJson(res, {{"state", *state}});
 }
 

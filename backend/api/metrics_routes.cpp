@@ -12,7 +12,7 @@ namespace {
 
 // The stored server states as the scrape names them.
 constexpr std::pair<const char*, const char*> kServerStates[] = {
-    {"starting", "starting"}, {"standby", "ready"}, {"active", "running"}};
+    {"starting", "starting"}, {"standby", "ready"}, {"active", "running"}, {"ended", "ended"}};
 constexpr const char* kTicketStates[] = {"waiting", "pairing", "matched", "canceled"};
 
 bool IsLoopbackAddress(const std::string& address) {
@@ -54,7 +54,8 @@ void WriteStoreFigures(Multiplayer& mp, MetricsText& text) {
     for (const auto& [stored, shown] : kServerStates)
         serverGauges[Labels({{"state", shown}})] = static_cast<double>(servers[stored]);
     text.Gauges("chess_match_servers",
-                "Match servers in the store: starting, ready without a match, running one.",
+                "Match servers in the store: starting, ready without a match, running one, "
+                "past its match's end.",
                 serverGauges);
 }
 

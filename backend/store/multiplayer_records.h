@@ -88,8 +88,9 @@ enum class LobbyUpdateResult {
 };
 
 // Starting: spawned, not yet reported ready. Standby: ready, waiting in the warm pool.
-// Active: ready and serving a session.
-enum class ServerState { Starting, Standby, Active };
+// Active: ready and serving a session. Ended: its match is over; the process lingers a short
+// while for the players' end screens and no longer counts toward an account's servers.
+enum class ServerState { Starting, Standby, Active, Ended };
 
 struct ServerRecord {
     std::string serverId;

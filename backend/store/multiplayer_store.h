@@ -70,6 +70,8 @@ class MultiplayerStore {
     // The process id, known once the process is started (after its port is held).
     virtual void SetServerPid(const std::string& serverId, int64_t pid) = 0;
     virtual bool MarkServerReady(const std::string& serverId) = 0;
+    // Active becomes Ended: the server's match is over. False when it was not Active.
+    virtual bool MarkServerEnded(const std::string& serverId) = 0;
     virtual std::optional<ServerRecord> FindServer(const std::string& serverId) = 0;
     virtual std::optional<ServerRecord> FindServerBySession(const std::string& sessionId) = 0;
     // Gives a Standby server its session (it becomes Active); false when it is not Standby or
@@ -78,13 +80,13 @@ class MultiplayerStore {
     virtual void DeleteServer(const std::string& serverId) = 0;
     // The match servers of one address (one host's; empty: of every address), every state.
     virtual std::vector<ServerRecord> ListServers(const std::string& address) = 0;
-    // How many match servers serve sessions the account belongs to.
+    // How many match servers serve sessions the account belongs to, their ended matches aside.
     virtual int64_t CountServersOfMember(const std::string& accountId) = 0;
 
     // --- figures of the operator's scrape, across every backend process
     // Tickets of every queue by state ("waiting", "pairing", "matched", "canceled").
     virtual std::map<std::string, int64_t> CountTicketsByState() = 0;
-    // Match servers by state ("starting", "standby", "active").
+    // Match servers by state ("starting", "standby", "active", "ended").
     virtual std::map<std::string, int64_t> CountServersByState() = 0;
 };
 

@@ -106,6 +106,7 @@ class SqlStore final : public Store {
     bool InsertServer(const ServerRecord& server) override;
     void SetServerPid(const std::string& serverId, int64_t pid) override;
     bool MarkServerReady(const std::string& serverId) override;
+    bool MarkServerEnded(const std::string& serverId) override;
     std::optional<ServerRecord> FindServer(const std::string& serverId) override;
     std::optional<ServerRecord> FindServerBySession(const std::string& sessionId) override;
     bool AssignSession(const std::string& serverId, const std::string& sessionId) override;

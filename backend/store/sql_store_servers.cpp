@@ -13,6 +13,8 @@ const char* ServerStateText(ServerState state) {
             return "standby";
         case ServerState::Active:
             return "active";
+        case ServerState::Ended:
+            return "ended";
     }
     return "starting";
 }
@@ -22,6 +24,8 @@ ServerState ServerStateFromText(const std::string& text) {
         return ServerState::Standby;
     if (text == "active")
         return ServerState::Active;
+    if (text == "ended")
+        return ServerState::Ended;
     return ServerState::Starting;
 }
 
@@ -95,6 +99,18 @@ bool SqlStore::MarkServerReady(const std::string& serverId) {
     });
 }
 
+bool SqlStore::MarkServerEnded(const std::string& serverId) {
+    auto connection = database_->Acquire();
+    return InWriteTransaction(*connection, [&] {
+        return !connection
+                    ->Run(
+                        "UPDATE match_servers SET state = 'ended' WHERE server_id = $1 AND "
+                        "state = 'active' RETURNING server_id",
+                        {serverId})
+                    .empty();
+    });
+}
+
 std::optional<ServerRecord> SqlStore::FindServer(const std::string& serverId) {
     auto connection = database_->Acquire();
     return FindOneServer(*connection, "server_id", serverId);
@@ -151,7 +167,7 @@ int64_t SqlStore::CountServersOfMember(const std::string& accountId) {
     const auto rows = connection->Run(
         "SELECT COUNT(*) FROM match_servers JOIN session_members ON "
         "session_members.session_id = match_servers.session_id WHERE "
-        "session_members.account_id = $1",
+        "session_members.account_id = $1 AND match_servers.state <> 'ended'",
         {accountId});
     return rows.empty() ? 0 : rows.front().Int(0);
 }

@@ -23,7 +23,7 @@ bool RunUntil(Scheduler& scheduler, const std::function<bool()>& done) {
     return true;
 }
 
-TEST(HttpServerAgent, ReportsStartingThenReadyWithItsPort) {
+TEST(HttpServerAgent, ReportsStartingThenReadyThenTheMatchsEndWithItsPort) {
     HttpDouble double_(200);
     RealClock clock;
     Scheduler scheduler(clock);
@@ -32,11 +32,15 @@ TEST(HttpServerAgent, ReportsStartingThenReadyWithItsPort) {
     agent.Start();
     agent.ReadyForPlayers();
     ASSERT_TRUE(RunUntil(scheduler, [&] { return logs.Count("Agent state StandingBy") == 1; }));
+    agent.MatchEnded();
+    ASSERT_TRUE(RunUntil(scheduler, [&] { return logs.Count("Agent state Ended") == 1; }));
     EXPECT_EQ(double_.Requests(),
               (std::vector<std::string>{"POST /agent/servers/server-7_a/state HTTP/1.1 "
                                         R"({"port":40001,"state":"Initializing"})",
                                         "POST /agent/servers/server-7_a/state HTTP/1.1 "
-                                        R"({"port":40001,"state":"StandingBy"})"}));
+                                        R"({"port":40001,"state":"StandingBy"})",
+                                        "POST /agent/servers/server-7_a/state HTTP/1.1 "
+                                        R"({"port":40001,"state":"Ended"})"}));
     EXPECT_EQ(logs.Lines()[0], "Agent state Initializing");
 }
 

@@ -25,7 +25,7 @@ trap stop_all EXIT
 match_server_wrapper "$server"
 key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9
 start_backend "$backend" "$work" --secret-key "$key" --match-server-builds "default=$work/server.sh" \
-  --match-server-pool 0 --match-server-ports 33000-33099 --match-servers-per-account 4 || fail "chess-backend did not start"
+  --match-server-pool 0 --match-server-ports 33000-33099 || fail "chess-backend did not start"
 
 start_display anna
 start_display boris

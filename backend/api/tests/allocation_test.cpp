@@ -108,6 +108,28 @@ TEST_P(AllocationTest, AnAccountHoldsAFewServersAtATime) {
     EXPECT_EQ(RunningFakeServers(), 8);
 }
 
+// A server whose match is over lingers for the end screens, but its players may play again at
+// once: it leaves their share, while the servers still starting or running keep counting.
+TEST_P(AllocationTest, AServerPastItsMatchsEndLeavesTheAccountsShare) {
+    const Player alice = NewDevicePlayer("al-again");
+    const Answer first = RequestServer(Auth(alice), "again-1");
+    ASSERT_EQ(first.status, 200);
+    ASSERT_EQ(RequestServer(Auth(alice), "again-2").status, 200);
+    EXPECT_EQ(RequestServer(Auth(alice), "again-3").error(), "TooManyServers");
+    const auto server = service_->GetStore().FindServerBySession("again-1");
+    ASSERT_TRUE(server);
+    const std::string path = "/v1/agent/servers/" + server->serverId + "/state";
+    const int port = first.body["ports"][0]["num"];
+    EXPECT_EQ(Post(path, {{"state", "Ended"}, {"port", port + 1}}).status, 404);
+    ASSERT_EQ(Post(path, {{"state", "Ended"}, {"port", port}}).status, 200);
+    EXPECT_EQ(service_->GetStore().FindServer(server->serverId)->state, ServerState::Ended);
+    EXPECT_EQ(RequestServer(Auth(alice), "again-3").status, 200);
+    // The ended server still answers its session; the two live ones fill the share again.
+    EXPECT_EQ(RequestServer(Auth(alice), "again-1").status, 200);
+    EXPECT_EQ(RequestServer(Auth(alice), "again-4").error(), "TooManyServers");
+    EXPECT_EQ(RunningFakeServers(), 6);
+}
+
 TEST_P(AllocationTest, AServerNobodyJoinsIsStoppedAndItsSlotFreed) {
     const Player alice = NewDevicePlayer("al-idle");
     ASSERT_EQ(RequestServer(Auth(alice), "idle-1").status, 200);

@@ -120,6 +120,29 @@ TEST_P(MultiplayerStoreTest, ServersOfOneAddressNeverSharePortOrSession) {
     EXPECT_TRUE(store_->InsertServer(samePort));
 }
 
+// A member's share of servers counts the starting and running matches, never the ended ones.
+TEST_P(MultiplayerStoreTest, AServerPastItsMatchsEndLeavesItsMembersShare) {
+    const std::string account = "00000000000000A1";
+    ServerRecord server;
+    server.serverId = NewToken();
+    server.buildId = "default";
+    server.sessionId = "session-1";
+    server.address = "127.0.0.1";
+    server.port = 7800;
+    server.region = "EastUs";
+    ASSERT_TRUE(store_->InsertServer(server));
+    store_->AddSessionMember("session-1", account, 0);
+    EXPECT_EQ(store_->CountServersOfMember(account), 1);
+    EXPECT_FALSE(store_->MarkServerEnded(server.serverId));  // still starting: no match to end
+    ASSERT_TRUE(store_->MarkServerReady(server.serverId));
+    EXPECT_EQ(store_->CountServersOfMember(account), 1);
+    EXPECT_TRUE(store_->MarkServerEnded(server.serverId));
+    EXPECT_FALSE(store_->MarkServerEnded(server.serverId));
+    EXPECT_EQ(store_->FindServer(server.serverId)->state, ServerState::Ended);
+    EXPECT_EQ(store_->CountServersOfMember(account), 0);
+    EXPECT_EQ(store_->CountServersByState()["ended"], 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, MultiplayerStoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
