@@ -1,7 +1,8 @@
 // A hosted match end to end: a chess-backend that starts real chess-match-server processes,
 // two chess-bots that sign in, queue and play their game on the allocated server, which checks
-// who they are with the backend and stores their results there. Afterwards the store holds,
-// for each player, the new statistics, a readable progress text and the game report.
+// who they are with the backend, stores their results there and reports its match's end.
+// Afterwards the store holds, for each player, the new statistics, a readable progress text and
+// the game report, and the server is stored as ended.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -101,6 +102,23 @@ TEST_F(HostedMatchTest, TwoQueuedBotsPlayOnAnAllocatedServerWhichStoresTheirResu
     for (const auto& event : events)
         reported.insert(event.at("accountId").get<std::string>());
     ASSERT_EQ(reported.size(), 2u) << "one report for each player";
+
+    // The server told the backend its match's end: it lingers for the end screens, stored as
+    // ended, and no longer counts toward the players' share of servers.
+    bool ended = false;
+    const auto endGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ended && std::chrono::steady_clock::now() < endGiveUp) {
+        bool done = false;
+        http.Send({"GET", url + "/metrics", {}, ""}, [&](const HttpAnswer& answer) {
+            ended =
+                answer.body.find("chess_match_servers{state=\"ended\"} 1\n") != std::string::npos;
+            done = true;
+        });
+        RunUntil(scheduler, [&] { return done; });
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(ended) << "no ended server in the backend's figures";
 
     const bool draw = linesA.back().starts_with("result Neither");
     int wins = 0;
