@@ -1,7 +1,7 @@
 // The multiplayer store's guarantees on both databases: pairing steps racing from many
 // connections (as from many backend processes) never put a ticket into two pairs, a ticket
-// cancelled after its pairing keeps the match from completing, and two servers of one address
-// never share a port.
+// cancelled after its pairing keeps the match from completing, two servers of one address
+// never share a port, and a server past its match's end leaves its members' share.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,6 +22,18 @@ class MultiplayerStoreTest : public ::testing::TestWithParam<std::string> {
     void SetUp() override { store_ = OpenStore(database_.Url(), 8); }
 
     TicketRecord Ticket(int64_t rate) { return test::WaitingTicket(rate, 1000, 2000); }
+
+    // A starting server of session "session-1" on 127.0.0.1:7800.
+    static ServerRecord Server() {
+        ServerRecord server;
+        server.serverId = NewToken();
+        server.buildId = "default";
+        server.sessionId = "session-1";
+        server.address = "127.0.0.1";
+        server.port = 7800;
+        server.region = "EastUs";
+        return server;
+    }
 
     // Pairs neighbours in the order given.
     static std::vector<std::pair<size_t, size_t>> Neighbours(const std::vector<TicketRecord>& t) {
@@ -92,13 +104,7 @@ TEST_P(MultiplayerStoreTest, ACancelledTicketKeepsItsMatchFromCompleting) {
 }
 
 TEST_P(MultiplayerStoreTest, ServersOfOneAddressNeverSharePortOrSession) {
-    ServerRecord server;
-    server.serverId = NewToken();
-    server.buildId = "default";
-    server.sessionId = "session-1";
-    server.address = "127.0.0.1";
-    server.port = 7800;
-    server.region = "EastUs";
+    const ServerRecord server = Server();
     ASSERT_TRUE(store_->InsertServer(server));
     ServerRecord samePort = server;
     samePort.serverId = NewToken();
@@ -123,13 +129,7 @@ TEST_P(MultiplayerStoreTest, ServersOfOneAddressNeverSharePortOrSession) {
 // A member's share of servers counts the starting and running matches, never the ended ones.
 TEST_P(MultiplayerStoreTest, AServerPastItsMatchsEndLeavesItsMembersShare) {
     const std::string account = "00000000000000A1";
-    ServerRecord server;
-    server.serverId = NewToken();
-    server.buildId = "default";
-    server.sessionId = "session-1";
-    server.address = "127.0.0.1";
-    server.port = 7800;
-    server.region = "EastUs";
+    const ServerRecord server = Server();
     ASSERT_TRUE(store_->InsertServer(server));
     store_->AddSessionMember("session-1", account, 0);
     EXPECT_EQ(store_->CountServersOfMember(account), 1);
