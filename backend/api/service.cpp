@@ -174,9 +174,13 @@ Service::Service(const Settings& settings, std::function<int64_t()> clock)
             }
             SendError(res, {500, "InternalError", "The backend failed; try again later."});
         });
-    server.set_logger([&ctx](const httplib::Request& req, const httplib::Response& res) {
+    // Counted once the answer is final and before it leaves: a client that has its answer
+    // finds it in the next scrape.
+    server.set_post_routing_handler([&ctx](const httplib::Request& req, httplib::Response& res) {
         const std::chrono::duration<double> taken = SteadyClock::now() - requestStart;
         ctx.metrics.OnAnswer(req, res, taken.count());
+    });
+    server.set_logger([&ctx](const httplib::Request& req, const httplib::Response& res) {
         // The path only: query strings and headers may carry tokens.
         if (ctx.settings.logRequests)
             log::Debug(req.method + " " + req.path + " " + std::to_string(res.status));

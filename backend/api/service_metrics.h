@@ -39,7 +39,8 @@ struct ServiceMetrics {
     Counter storeErrors;
     Counter matchServerFigures[kMatchServerFigureCount];
 
-    // One answered request and the seconds from its head's arrival to its answer.
+    // One answered request and the seconds from its head's arrival to its answer, counted
+    // before the answer is sent.
     void OnAnswer(const httplib::Request& req, const httplib::Response& res, double seconds);
     void OnSignIn(bool created);
     // Adds an agent report's "figures" object; false (nothing added) when it is not an object
