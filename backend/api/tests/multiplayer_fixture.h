@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -88,9 +89,13 @@ class MultiplayerTest : public ApiTest {
         return answer;
     }
 
-    // How many stand-in processes (scripts and their sleeps) of this test's port range run.
+    // How many stand-in processes (scripts and their sleeps) of this test's port range run. A
+    // script's child between fork and exec still shows the script's command line: it is no
+    // process of its own yet and is not counted.
     int RunningFakeServers() const {
         int count = 0;
+        std::set<int> scripts;
+        std::vector<int> scriptParents;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
             std::string cmdline = testing::ReadAll(entry.path().string() + "/cmdline");
             std::vector<std::string> args;
@@ -100,16 +105,41 @@ class MultiplayerTest : public ApiTest {
                 start = end == std::string::npos ? cmdline.size() : end + 1;
             }
             int port = 0;
-            if (args.size() >= 2 && args[0] == "sleep" && args[1].starts_with("600.")) {
+            const bool sleep =
+                args.size() >= 2 && args[0] == "sleep" && args[1].starts_with("600.");
+            if (sleep) {
                 port = std::atoi(args[1].c_str() + 4);
             } else if (args.size() >= 4 && args[1].find("match_server.sh") != std::string::npos &&
                        args[2] == "--port") {
                 port = std::atoi(args[3].c_str());
             }
-            if (port >= firstPort_ && port <= lastPort_)
+            if (port < firstPort_ || port > lastPort_)
+                continue;
+            if (sleep) {
+                ++count;
+            } else {
+                scripts.insert(std::atoi(entry.path().filename().c_str()));
+                scriptParents.push_back(ParentOf(entry.path()));
+            }
+        }
+        for (const int parent : scriptParents) {
+            if (!scripts.contains(parent))
                 ++count;
         }
         return count;
+    }
+
+    // The parent's pid from /proc/PID/stat: the fourth field, after the name in parentheses.
+    static int ParentOf(const std::filesystem::path& process) {
+        const std::string stat = testing::ReadAll(process / "stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            return 0;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        int parent = 0;
+        fields >> state >> parent;
+        return parent;
     }
 
     testing::PortBlock ports_;
