@@ -255,11 +255,16 @@ AllocationResult Allocator::StartServer(const std::string& buildId,
         }
         changed_.wait_for(lock, kReadyPoll);
     }
-    // Not ready in time: the process goes, and so does its slot.
+    // Not ready in time, or the backend stops: the process goes, and so does its slot.
+    const bool stopping = stopping_;
     children_.erase(record.serverId);
     lock.unlock();
     KillAndReap(pid);
     store_.DeleteServer(record.serverId);
+    if (stopping) {
+        log::Debug("Match server start given up: the backend stops");
+        return {AllocationFailure::StartFailed, {}};
+    }
     log::Debug("Match server did not report ready in time");
     return {AllocationFailure::NotReady, {}};
 }
