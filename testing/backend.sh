@@ -1,4 +1,6 @@
 # Sourced by the shell tests and benchmarks that need a chess-backend.
+# shellcheck source=testing/port_block.sh
+source "$(dirname "${BASH_SOURCE[0]}")/port_block.sh"
 #
 # start_backend PROGRAM FOLDER [ARGUMENT...]: starts chess-backend on a free loopback port with
 # a fresh SQLite file and balance folder in FOLDER (its output in FOLDER/backend.log) and sets

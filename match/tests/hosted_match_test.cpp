@@ -15,6 +15,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/http_worker.h"
 #include "platform/schedule/clock.h"
+#include "testing/port_block.h"
 #include "testing/process.h"
 
 namespace chess::test {
@@ -46,11 +47,14 @@ class HostedMatchTest : public ::testing::Test {
 TEST_F(HostedMatchTest, TwoQueuedBotsPlayOnAnAllocatedServerWhichStoresTheirResults) {
     ASSERT_FALSE(dir.empty());
     const std::string bin = std::string(CHESS_BINARY_DIR) + "/bin/";
-    Program backend("chess-backend",
-                    {"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir + "/db.sqlite",
-                     "--balance-dir", dir + "/balance", "--match-server-builds",
-                     "default=" + bin + "chess-match-server", "--match-server-pool", "0",
-                     "--match-server-ports", "32100-32199", "--keep-alive-seconds", "1"});
+    const testing::PortBlock ports;
+    Program backend(
+        "chess-backend",
+        {"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir + "/db.sqlite", "--balance-dir",
+         dir + "/balance", "--match-server-builds", "default=" + bin + "chess-match-server",
+         "--match-server-pool", "0", "--match-server-ports",
+         std::to_string(ports.First()) + "-" + std::to_string(ports.First() + 99),
+         "--keep-alive-seconds", "1"});
     std::string url;
     while (const auto line = backend.NextLine(30)) {
         const std::string marker = "Listening on ";

@@ -15,6 +15,7 @@ source "$(dirname "$0")/../../../testing/backend.sh"
 source "$(dirname "$0")/../../../testing/app_players.sh"
 app=$1 backend=$2 server=$3 bot=$4 out=$5
 mkdir -p "$out"
+take_port_block
 use_test_folder chess-matchmaking-window
 stop_all() {
   stop_displays
@@ -25,7 +26,7 @@ trap stop_all EXIT
 match_server_wrapper "$server"
 key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9
 start_backend "$backend" "$work" --secret-key "$key" --match-server-builds "default=$work/server.sh" \
-  --match-server-pool 0 --match-server-ports 33000-33099 || fail "chess-backend did not start"
+  --match-server-pool 0 --match-server-ports "$port_range" || fail "chess-backend did not start"
 
 start_display anna
 start_display boris

@@ -5,6 +5,8 @@
 #
 #   stop_test.sh CHESS_BACKEND STAND_IN_MATCH_SERVER
 set -euo pipefail
+# shellcheck source=testing/backend.sh
+source "$(dirname "$0")/../../../testing/backend.sh"
 backend=$1 server=$2
 work=$(mktemp -d /tmp/chess-backend-stop-XXXXXX)
 pid=""
@@ -13,28 +15,26 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; cat "$work"/*.log >&2; exit 1; }
+fail() { echo "FAIL: $*" >&2; cat "$work"/*/backend.log >&2; exit 1; }
 
-first=$((33000 + $$ % 300 * 10))
+take_port_block
+first=$port_first
 last=$((first + 9))
 ports=$(seq -s '|' "$first" "$last")
 # The stand-in servers of this test's port range (each waits in "sleep 600.PORT").
 servers() { pgrep -fc "^sleep 600\.($ports)\$" || true; }
 
 for signal in TERM HUP; do
-  log="$work/backend-$signal.log"
-  "$backend" --listen 127.0.0.1:0 --db "sqlite:$work/$signal.sqlite" --balance-dir "$work/balance" \
-    --match-server-builds "default=$server" --match-server-pool 2 \
-    --match-server-ports "$first-$last" >"$log" 2>&1 &
-  pid=$!
-  port=""
-  for _ in $(seq 200); do
-    port=$(sed -n 's/^Listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$log")
-    [ -n "$port" ] && break
-    sleep 0.05
-  done
-  [ -n "$port" ] || fail "chess-backend did not start"
-  for _ in $(seq 200); do
+  mkdir "$work/$signal"
+  if ! start_backend "$backend" "$work/$signal" --match-server-builds "default=$server" \
+    --match-server-pool 2 --match-server-ports "$first-$last"; then
+    pid=$backend_pid
+    fail "chess-backend did not start"
+  fi
+  pid=$backend_pid
+  port=${url##*:}
+  # A bound on a hang only: a loaded machine may take a while to start both.
+  for _ in $(seq 600); do
     [ "$(servers)" -ge 2 ] && break
     sleep 0.05
   done
@@ -49,7 +49,8 @@ for signal in TERM HUP; do
   wait "$pid" || fail "chess-backend failed on SIG$signal"
   pid=""
   exec 3>&-
-  grep -q '^Stopped$' "$log" || fail "chess-backend did not stop in order on SIG$signal"
+  grep -q '^Stopped$' "$work/$signal/backend.log" ||
+    fail "chess-backend did not stop in order on SIG$signal"
   [ "$(servers)" -eq 0 ] || fail "match servers outlived the backend stopped by SIG$signal"
 done
 echo "stop test passed"

@@ -12,6 +12,7 @@
 #include "platform/backend/tests/backend_process.h"
 #include "platform/schedule/clock.h"
 #include "platform/web/curl_http_transport.h"
+#include "testing/port_block.h"
 
 namespace chess {
 namespace {
@@ -41,11 +42,10 @@ class BackendClientTest : public ::testing::TestWithParam<TransportCase> {
 
     static std::unique_ptr<HttpTransport> Transport() { return GetParam().make(); }
 
-    // A port range of this test process's own for the match servers it has allocated, so tests
+    // A port range of this test's own for the match servers it has allocated, so tests
     // running side by side do not race for one port.
-    static std::string MatchServerPorts() {
-        const int first = 60000 + static_cast<int>(getpid() % 250) * 20;
-        return std::to_string(first) + "-" + std::to_string(first + 19);
+    std::string MatchServerPorts() const {
+        return std::to_string(ports_.First()) + "-" + std::to_string(ports_.First() + 99);
     }
 
     // Runs frames until `done` is set; answers arrive only inside RunFrame.
@@ -100,6 +100,7 @@ class BackendClientTest : public ::testing::TestWithParam<TransportCase> {
             [&](auto ok, auto fail) { client.LoginWithDeviceId(deviceId, true, ok, fail); });
     }
 
+    chess::testing::PortBlock ports_;  // before the backend that uses it
     test::BackendProcess backend_;
     RealClock clock_;
     Scheduler scheduler_;
