@@ -5,7 +5,8 @@
 // through a lossy, delaying link both clients still see the same game, and a five-second
 // blackout of that link loses both connections, from which both bots come back to their seats
 // and finish the same game. Bots that play scripted moves or the AI's moves play them to the
-// end, and a bad or illegal script stops its bot.
+// end, and a bad or illegal script stops its bot. Bots given the same seeds play the same game
+// again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -326,6 +327,27 @@ TEST(MatchProcesses, ScriptedBotsPlayTheirOpeningsThenRandomMovesToAResult) {
     EXPECT_EQ(linesA.back(), linesB.back());
     for (const std::string& line : server.Stop())
         EXPECT_FALSE(line.starts_with("Refused")) << line;
+}
+
+TEST(MatchProcesses, BotsGivenTheSameSeedsPlayTheSameGameAgain) {
+    // The squads' order comes from the seeds too, not from the clock.
+    std::vector<std::string> games[2];
+    for (std::vector<std::string>& moves : games) {
+        Server server;
+        Program a("chess-bot", BotArguments(server, {"--seed", "81"}));
+        std::vector<std::string> linesA = UntilConnected(a);
+        Program b("chess-bot", BotArguments(server, {"--seed", "82"}));
+        const std::vector<std::string> restA = Bot(a);
+        linesA.insert(linesA.end(), restA.begin(), restA.end());
+        const auto linesB = Bot(b);
+        ASSERT_FALSE(linesA.empty());
+        EXPECT_EQ(linesA.back(), linesB.back());
+        moves = Moves(linesA);
+        moves.push_back(linesA.back());
+        server.Stop();
+    }
+    EXPECT_GT(games[0].size(), 2u);
+    EXPECT_EQ(games[0], games[1]);
 }
 
 TEST(MatchProcesses, ABadScriptLineIsRefusedAtStartWithItsNumber) {
