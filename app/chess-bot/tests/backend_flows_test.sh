@@ -9,6 +9,7 @@ set -euo pipefail
 # shellcheck source=testing/backend.sh
 source "$(dirname "$0")/../../../testing/backend.sh"
 bot=$1 backend=$2 server=$3
+take_port_block
 use_test_folder chess-bot-flows
 
 # The allocated servers log beside the test's other files; their AI answers without its
@@ -17,7 +18,7 @@ printf '#!/bin/sh\nexport CHESS_MATCH_AI_THINKING_PAUSE=0\nexec "%s" "$@" >"%s/s
   "$server" "$work" >"$work/server.sh"
 chmod +x "$work/server.sh"
 start_backend "$backend" "$work" --match-server-builds "default=$work/server.sh" \
-  --match-server-pool 1 --match-server-ports 32000-32099 || fail "chess-backend did not start"
+  --match-server-pool 1 --match-server-ports "$port_range" || fail "chess-backend did not start"
 
 run_bot() {  # NAME DEVICE ARGS...
   local name=$1 device=$2; shift 2

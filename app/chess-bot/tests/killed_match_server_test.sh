@@ -14,6 +14,7 @@ bot=$1 backend=$2 server=$3
 # The bots try to come back to their seats for the seat's grace time (and a margin) before
 # they give up: the allocated servers keep seats briefly, so the test stays short.
 export CHESS_MATCH_RECONNECT_SECONDS=2
+take_port_block
 use_test_folder chess-bot-killed-server
 secret=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
 
@@ -22,7 +23,7 @@ mkdir "$work/servers"
 printf '#!/bin/sh\nexec "%s" "$@" >"%s/servers/$$.log" 2>&1\n' "$server" "$work" >"$work/server.sh"
 chmod +x "$work/server.sh"
 start_backend "$backend" "$work" --secret-key "$secret" \
-  --match-server-builds "default=$work/server.sh" --match-server-ports 32300-32399 ||
+  --match-server-builds "default=$work/server.sh" --match-server-ports "$port_range" ||
   fail "chess-backend did not start"
 
 run_bot() {  # NAME DEVICE ARGS...
