@@ -10,6 +10,9 @@
 # folder and device id) on the player's display, logging to $work/NAME.log.
 # new_player PLAYER DISPLAYNAME: the first start makes the device's account; the account is
 # named and its tutorial boards and guide marked passed, so the next start opens the menu.
+# resign_and_return NAME: the script lines that resign a match on the screen and go back to
+# the menu, keeping the board, its options, the end of the match and the menu as
+# $out/NAME-board.png, NAME-options.png, NAME-end.png and NAME-menu.png.
 xvfb_pids=()
 stop_displays() {
   for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; done
@@ -54,4 +57,24 @@ match_server_wrapper() {
   printf '#!/bin/sh\nexport CHESS_MATCH_AI_THINKING_PAUSE=0\nexec "%s" "$@" >"%s/server-$$.log" 2>&1\n' \
     "$1" "$work" >"$work/server.sh"
   chmod +x "$work/server.sh"
+}
+resign_and_return() {
+  cat <<SCRIPT
+wait-visible ShowOptions 60
+wait 2
+screenshot $out/$1-board.png
+tap ShowOptions
+wait 0.5
+screenshot $out/$1-options.png
+tap ButtonResign
+wait-visible EndGameArea 20
+wait 1
+screenshot $out/$1-end.png
+tap EndGameArea/Close
+wait 1
+tap ButtonGoToMenu
+wait-visible Menu/Areas/StartGameArea/Column/Play 20
+wait 2
+screenshot $out/$1-menu.png
+SCRIPT
 }

@@ -34,3 +34,10 @@ stop_backend_and_remove_folder() {
   rm -rf "$work"
 }
 fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }
+
+# play_against_app_ai: the play switch of the started backend's tables at "0", so the menu's
+# match is played against the AI in the app.
+play_against_app_ai() {
+  sed -i 's/^\(Play switch[^,]*\),1$/\1,0/' "$work/balance/other_parameters.csv"
+  grep -q '^Play switch[^,]*,0$' "$work/balance/other_parameters.csv" || fail "the play switch was not set"
+}

@@ -25,9 +25,7 @@ trap stop_all EXIT
 # The backend's default secret key: the test stores and reads the player's data with it.
 key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9
 start_backend "$backend" "$work" --secret-key "$key" || fail "chess-backend did not start"
-# The play switch of the tables at "0": the menu's match is played against the AI in the app.
-sed -i 's/^\(Play switch[^,]*\),1$/\1,0/' "$work/balance/other_parameters.csv"
-grep -q '^Play switch[^,]*,0$' "$work/balance/other_parameters.csv" || fail "the play switch was not set"
+play_against_app_ai
 get() { curl -sf -H "X-Secret-Key: $key" "$url$1"; }
 stored() { get "/v1/players/$account/data?keys=$1" | jq -r ".data.$1"; }
 

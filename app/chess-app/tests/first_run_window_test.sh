@@ -33,9 +33,7 @@ fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; tail 
 key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9
 start_backend "$backend" "$work" --secret-key "$key" ||
   fail "chess-backend did not start"
-# The play switch of the tables at "0": the menu's match is played against the AI in the app.
-sed -i 's/^\(Play switch[^,]*\),1$/\1,0/' "$work/balance/other_parameters.csv"
-grep -q '^Play switch[^,]*,0$' "$work/balance/other_parameters.csv" || fail "the play switch was not set"
+play_against_app_ai
 
 Xvfb -displayfd 3 -screen 0 600x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!

@@ -25,9 +25,7 @@ trap stop_all EXIT
 
 key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9
 start_backend "$backend" "$work" --secret-key "$key" || fail "chess-backend did not start"
-# The play switch of the tables at "0": the menu's match is played against the AI in the app.
-sed -i 's/^\(Play switch[^,]*\),1$/\1,0/' "$work/balance/other_parameters.csv"
-grep -q '^Play switch[^,]*,0$' "$work/balance/other_parameters.csv" || fail "the play switch was not set"
+play_against_app_ai
 start_display kaori
 
 clean_text() {  # NAME: the run drew every character and every label whole
@@ -65,7 +63,7 @@ wait 1
 screenshot $out/$1-languages.png
 tap $profile/OptionsArea/LanguageArea/Column/$2/Language_$1
 wait 1
-screenshot $out/$1-options.png
+screenshot $out/$1-profile-options.png
 tap Menu/TabBar/StartGameTab
 wait 1
 screenshot $out/$1-start-game.png
@@ -89,23 +87,8 @@ screenshot $out/$1-profile.png
 tap Menu/TabBar/StartGameTab
 wait 1
 tap $squad/Play
-wait-visible ShowOptions 20
-wait 2
-screenshot $out/$1-board.png
-tap ShowOptions
-wait 1
-screenshot $out/$1-match-options.png
-tap ButtonResign
-wait-visible EndGameArea 20
-wait 1
-screenshot $out/$1-end.png
-tap EndGameArea/Close
-wait 1
-tap ButtonGoToMenu
-wait-visible $squad/Play 20
-wait 2
-screenshot $out/$1-menu.png
 SCRIPT
+  resign_and_return "$1"
 }
 {
   echo "wait-visible $squad/Play 20"

@@ -42,27 +42,10 @@ new_player boris "Boris O'Neil"
 
 play=Menu/Areas/StartGameArea/Column/Play
 losses=Menu/Areas/ProfileArea/Column/Record/Losses
-# Resigns the match on the screen and goes back to the menu's profile; the board, the end of
-# the match and the menu it returns to are kept as NAME-board.png, NAME-end.png, NAME-menu.png.
-resign_and_return() {  # NAME
-  cat <<SCRIPT
-wait-visible ShowOptions 60
-wait 2
-screenshot $out/$1-board.png
-tap ShowOptions
-tap ButtonResign
-wait-visible EndGameArea 20
-wait 1
-screenshot $out/$1-end.png
-tap EndGameArea/Close
-wait 1
-tap ButtonGoToMenu
-wait-visible $play 20
-wait 2
-screenshot $out/$1-menu.png
-tap Menu/TabBar/ProfileTab
-wait 1
-SCRIPT
+# Resigns the match on the screen and goes back to the menu's profile.
+resign_and_see_profile() {  # NAME
+  resign_and_return "$1"
+  printf 'tap Menu/TabBar/ProfileTab\nwait 1\n'
 }
 
 # 1. Alone in the queue: the time waited counts up, then the AI on an allocated server.
@@ -72,7 +55,7 @@ SCRIPT
   echo "tap $play"
   echo "wait-text SearchOpponentArea/OpponentWaintingTime 0:3"
   echo "screenshot $out/search-panel.png"
-  resign_and_return ai-fallback
+  resign_and_see_profile ai-fallback
   echo "wait-text $losses Losses: 1"
   echo "screenshot $out/menu-after-ai-fallback.png"
   echo "quit"
@@ -93,7 +76,7 @@ bot_pid=$!
   echo "wait-visible $play 20"
   echo "wait 1"
   echo "tap $play"
-  resign_and_return queue
+  resign_and_see_profile queue
   echo "wait-text $losses Losses: 2"
   echo "screenshot $out/queue-profile.png"
   echo "quit"
@@ -112,7 +95,7 @@ logged queue "Starting Match"
   echo "wait 0.5"
   echo "screenshot $out/invitation-received.png"
   echo "tap InvitationReceived/Accept"
-  resign_and_return friend-match
+  resign_and_see_profile friend-match
   echo "wait-text $losses Losses: 2"
   echo "screenshot $out/menu-after-friend-match.png"
   echo "quit"

@@ -98,12 +98,16 @@ TTF_Font* FontSet::For(const TextRun& run, CjkFlavour cjk, int pixelSize, bool b
 
 namespace chess::ui {
 
+bool FontSet::DrawsNothing(char32_t c) {
+    // Spaces, controls and the marks that only steer the layout (direction, joining,
+    // variation).
+    return c <= 0x20 || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+           c == 0x2060;
+}
+
 void FontSet::ReportMissing(char32_t c) {
-    // Marks that only steer the layout (direction, joining, variation) draw nothing.
-    const bool format = (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-                        (c >= 0x2066 && c <= 0x2069) || (c >= 0xFE00 && c <= 0xFE0F) ||
-                        c == 0xFEFF || c == 0x2060;
-    if (format || !missingReported_.insert(c).second)
+    if (DrawsNothing(c) || !missingReported_.insert(c).second)
         return;
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
@@ -126,7 +130,7 @@ std::vector<FontSet::Piece> FontSet::Pieces(const ShapedLine& line, int pixelSiz
         std::vector<Piece> cut;
         for (char32_t c : DecodeUtf8(run.text)) {
             TTF_Font* font = own;
-            if (own != nullptr && c > 0x20 && TTF_GlyphIsProvided32(own, c) == 0) {
+            if (own != nullptr && !DrawsNothing(c) && TTF_GlyphIsProvided32(own, c) == 0) {
                 font = nullptr;
                 for (TTF_Font* other : others)
                     if (other != nullptr && TTF_GlyphIsProvided32(other, c) != 0) {

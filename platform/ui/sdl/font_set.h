@@ -34,6 +34,11 @@ class FontSet {
         TTF_Font* font = nullptr;
     };
     std::vector<Piece> Pieces(const ShapedLine& line, int pixelSize, bool bold);
+    // The characters logged as missing so far.
+    const std::set<char32_t>& MissingGlyphs() const { return missingReported_; }
+
+    // A character that has no picture of its own (a space, a control, a direction mark).
+    static bool DrawsNothing(char32_t c);
 
   private:
     struct File {

@@ -330,7 +330,7 @@ void Window::Collect(Node& node, float parentAlpha) {
                 clip_.width < 0 || (px.y < clip_.y + clip_.height && px.y + px.height > clip_.y &&
                                     clip_.width > 0 && clip_.height > 0);
             const bool boxInside = rowShown && px.x >= left && px.x + px.width <= right;
-            if (boxInside && (at.x < left || at.x + at.w > right) &&
+            if (checkCutOff_ && boxInside && (at.x < left || at.x + at.w > right) &&
                 cutOffReported_.insert(shown).second)
                 log::Debug("Text cut off: " + node.name + ": " + shown);
             at.y = t.valign == VAlign::Top      ? px.y
@@ -485,6 +485,9 @@ bool Window::Render(const std::filesystem::path* capture) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     outputWidth_ = width;
+    // Only a screenshot checks for cut-off texts: a settled picture, where a label caught in
+    // the middle of a slide does not count.
+    checkCutOff_ = capture != nullptr;
     Collect(ui_.Root(), 1);
     const Box region = ChangedRegion();
     const bool whole =

@@ -102,6 +102,7 @@ class Window {
     bool wholeFrame_ = true;     // the next frame is drawn whole (first, resized, exposed)
     Box lastDrawn_;
     int outputWidth_ = 0;                   // pixels, of the picture being collected
+    bool checkCutOff_ = false;              // the picture being collected is a screenshot
     std::set<std::string> cutOffReported_;  // texts logged once as cut off at a side
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/l10n/locales.h"
@@ -16,17 +17,12 @@
 namespace chess::ui {
 namespace {
 
-// Characters that shape text but have no picture of their own.
-bool Invisible(char32_t c) {
-    return c <= 0x20 || c == 0x200C || c == 0x200D || c == 0x200F || c == 0x200E;
-}
-
 // The characters of a text that the fonts it is drawn with lack, as "U+XXXX".
 std::vector<std::string> Missing(FontSet& fonts, const std::string& text) {
     std::vector<std::string> missing;
     for (const FontSet::Piece& piece : fonts.Pieces(SplitRuns(text), 20, false)) {
         for (char32_t c : DecodeUtf8(piece.text)) {
-            if (Invisible(c) ||
+            if (FontSet::DrawsNothing(c) ||
                 (piece.font != nullptr && TTF_GlyphIsProvided32(piece.font, c) != 0))
                 continue;
             char code[16];
@@ -60,6 +56,23 @@ TEST(FontCoverageTest, EveryStringOfTheThirteenLanguagesHasItsGlyphs) {
         EXPECT_GT(checked, 13u * 30u);
         // The text field's password bullets and caret.
         EXPECT_TRUE(Missing(fonts, "\u2022|").empty());
+    }
+    TTF_Quit();
+}
+
+TEST(FontCoverageTest, ACharacterNoFontHasIsReportedOnceAndDrawnWithTheRunsFont) {
+    ASSERT_EQ(TTF_Init(), 0);
+    {
+        FontSet fonts;
+        const std::string text = "a\U0010FFFDb";
+        for (int i = 0; i < 2; ++i) {
+            const auto pieces = fonts.Pieces(SplitRuns(text), 20, false);
+            ASSERT_EQ(pieces.size(), 1u);
+            EXPECT_NE(pieces[0].font, nullptr);
+        }
+        EXPECT_EQ(fonts.MissingGlyphs(), std::set<char32_t>{0x10FFFD});
+        fonts.Pieces(SplitRuns("日本語 العربية हिन्दी Latin"), 20, false);
+        EXPECT_EQ(fonts.MissingGlyphs().size(), 1u);
     }
     TTF_Quit();
 }
