@@ -183,6 +183,10 @@ int App::Run(std::string_view firstScene) {
                               now + std::min(due.value_or(kIdleWakeSeconds), kIdleWakeSeconds));
         Sleep(wakeAt - now);
     }
+    // The scene ends with the loop, while what its caller made for it (backend clients, links,
+    // contexts) still stands; those usually die before the App does.
+    script_.reset();
+    scenes_.Clear();
     return exitCode_;
 }
 

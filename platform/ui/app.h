@@ -63,7 +63,8 @@ class App {
     FocusNotifier& Focus() { return focus_; }
     bool IsBatchMode() const { return options_.headless; }
 
-    // Loads the first scene and runs until Quit or the window closes; answers the exit code.
+    // Loads the first scene and runs until Quit or the window closes, then ends the scene (what
+    // it uses may die right after); answers the exit code.
     int Run(std::string_view firstScene);
     // Ends the main loop after the current frame.
     void Quit(int exitCode = 0);

@@ -3,6 +3,8 @@
 # signs in by its device id to a chess-backend on a free loopback port, resigns its match
 # against the in-app AI (headless), and the backend, having replayed the game, holds the
 # player's loss ("Losses" 1, a lower "Rate", the "GameResult1" event and "ProgressData").
+# Quitting in the middle of a match, and at once after its end while its game is on its way to
+# the backend, ends the app cleanly.
 #
 #   in_app_game_backend_test.sh CHESS_APP CHESS_BACKEND
 set -euo pipefail
@@ -42,4 +44,22 @@ stats=$(get "/v1/players/$account/statistics") || fail "statistics could not be 
   fail "the loss was not counted: $stats"
 data=$(get "/v1/players/$account/data?keys=ProgressData") || fail "user data could not be read"
 [ "$(jq '.data | has("ProgressData")' <<<"$data")" = true ] || fail "no progress was stored: $data"
+
+cat >"$work/quit-during.script" <<'SCRIPT'
+wait-visible ShowOptions
+quit
+SCRIPT
+cat >"$work/quit-after.script" <<'SCRIPT'
+wait-visible ShowOptions
+wait 1
+tap ShowOptions
+tap ButtonResign
+wait-visible EndGameArea
+quit
+SCRIPT
+for moment in during after; do
+  XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy timeout 120 "$app" --headless \
+    --scene GamePlay --mode LocalvsAI --backend "$url" --script "$work/quit-$moment.script" \
+    >"$work/quit-$moment.log" 2>&1 || fail "chess-app did not quit cleanly $moment its match"
+done
 echo "ok"
