@@ -49,9 +49,10 @@ class GameManager {
     static constexpr int kMatchTimerPositionValue = -123456;
     static constexpr int kNeverConnectedPositionValue = 123456;
 
-    // `backend` may be null for a server that stores nothing (then every end logs its writes
-    // as failed). `wallClockMicros` answers the current instant for the daily win bonus (the
-    // system clock when empty); the server's local date is that instant in its time zone.
+    // `backend` may be null for a server that stores nothing (then a rated end logs once that
+    // its results are not stored). `wallClockMicros` answers the current instant for the daily win
+    // bonus (the system clock when empty); the server's local date is that instant in its time
+    // zone.
     GameManager(const GameData& gameData, Scheduler& scheduler, GameManagerHost& host,
                 MatchBackend* backend, int _mainTime, int _reserveTime,
                 std::function<int64_t()> wallClockMicros = {});

@@ -94,7 +94,11 @@ void GameManager::GameEndOnServer(GameColor looseColor, GameEndReason gameEndRea
         blackOriginalRate_ = blackGameEndPlayerInfo_.rate;
         InitRate(whiteGameEndPlayerInfo_, updated.a);
         InitRate(blackGameEndPlayerInfo_, updated.b);
-        if (!vsAI_) {
+        if (!backend_) {
+            // An offline or in-app referee stores nothing by design (an in-app game reaches
+            // the backend later as a whole record): one note, no error.
+            log::Debug("Results not stored: this server has no backend");
+        } else if (!vsAI_) {
             SaveGameEndDataOnBackend(whiteGameEndPlayerInfo_, gameEndReason, looseColor,
                                      GameColor::White, whitePositionValue);
             SaveGameEndDataOnBackend(blackGameEndPlayerInfo_, gameEndReason, looseColor,
@@ -165,11 +169,6 @@ void GameManager::SaveGameEndDataOnBackend(GameEndPlayerInfo gameEndPlayerInfo,
         isReviewRequired = gameEndPlayerInfo.wins % 10 == 0;
     }
     const std::string accountId = gameEndPlayerInfo.backendID.value_or("");
-    if (!backend_) {
-        for (int i = 0; i < 3; ++i)
-            LogError({0, "NoBackend", "This server has no backend to store results in."});
-        return;
-    }
     // 2. The progress text.
     ProgressData progress;
     progress.battlePassPoints = gameEndPlayerInfo.battlePassPoints;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "match/game_manager.h"
 #include "match/tests/match_fakes.h"
@@ -177,6 +178,15 @@ TEST_F(GameManagerSeatsTest, TheSeatTakenBackWithItsKeyGetsTheWholeMatch) {
     gm->GameEnd(3, GameColor::Neither, GameEndReason::Draw, 0);
     ASSERT_TRUE(gm->isGameEnded());
     EXPECT_EQ(*host.Last("GameEnd"), (RecordedCall{"GameEnd", {0, ToNumber(GameEndReason::Draw)}}));
+}
+
+TEST_F(GameManagerSeatsTest, ARatedEndWithoutABackendNotesOnceThatNothingIsStored) {
+    Start(0);
+    Stop(1);
+    ASSERT_TRUE(gm->isGameEnded());
+    EXPECT_EQ(logs.Count("Results not stored: this server has no backend"), 1u);
+    for (const std::string& line : logs.Lines())
+        EXPECT_FALSE(line.starts_with("Error: ")) << line;
 }
 
 TEST_F(GameManagerSeatsTest, AKeyThatOpensNoSeatIsRefused) {
