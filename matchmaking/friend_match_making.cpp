@@ -126,6 +126,7 @@ void MatchMakingManager::AcceptInvitationToFight() {
     invitationTimer_.Stop();
     Call(screen_.hideInvitation);
     StopFriendRoutine();
+    Call(screen_.saveAll);
     // 2.
     backend_.JoinLobby(currentLobbyConnectionString_,
                        Guarded([this](const std::string& lobbyId) { OnLobbyJoined(lobbyId); }),
@@ -170,6 +171,7 @@ void MatchMakingManager::CreateLobbyForFriend(const std::string& friendName) {
     log::Debug("Create Lobby");
     log::Debug(friendName);
     StopFriendRoutine();
+    Call(screen_.saveAll);
     // 2. An invitation this friend has already sent is shown at once.
     backend_.FindLobbies(
         InvitationFromFilter(data_.userData.displayName, friendName),

@@ -43,6 +43,9 @@ struct MatchMakingScreen {
     std::function<void(float fill)> setSendingFill;
     std::function<void()> hideSending;
     std::function<void()> playButtonSound;
+    // Stores the squad and the player's data on the cloud at once; a friend match, like a
+    // search, starts from what was saved when the invitation was sent or accepted.
+    std::function<void()> saveAll;
     // Fades the menu out, then opens the scene "GamePlay".
     std::function<void()> loadGamePlay;
     // The menu's toggle isInviteToFightAvailable; on when the hook is empty.

@@ -89,6 +89,7 @@ class MenuScreen {
             const ui::Node* toggle = nodes_.profileArea->FindDeep("InviteToFight");
             return !toggle || !toggle->toggle || toggle->toggle->isOn;
         };
+        screen.saveAll = [this] { cloud_.SaveAllOnBackend(); };
         return screen;
     }
 

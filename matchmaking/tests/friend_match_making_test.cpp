@@ -147,6 +147,30 @@ TEST_F(FriendMatchMakingTest, AnAcceptedInvitationBringsBothToOneServerUnrated) 
     EXPECT_TRUE(rig.log.Contains("gamePlayParameters.address " + b.address));
 }
 
+// Like a search, a friend match starts from the squad saved at once: the sending saves before
+// the lobby is asked for, the accepting before the lobby is joined.
+TEST_F(FriendMatchMakingTest, SendingAndAcceptingSaveFirst) {
+    TestPlayer& inviter = rig.AddPlayer("Anna", 1000);
+    TestPlayer& invitee = rig.AddPlayer("Boris", 1000);
+    OpenMenu(invitee);
+    OpenMenu(inviter);
+    EXPECT_EQ(inviter.Count("saved"), 0u);
+    inviter.manager->CreateLobbyForFriend("Boris");
+    EXPECT_EQ(inviter.Count("saved"), 1u);
+    EXPECT_FALSE(rig.log.Contains("Lobby created!"));
+    rig.RunUntil([&] { return rig.log.Contains("Lobby created!"); });
+    rig.Advance(kInterval);
+    ASSERT_EQ(invitee.Count("invitation from Anna"), 1u);
+
+    EXPECT_EQ(invitee.Count("saved"), 0u);
+    invitee.manager->AcceptInvitationToFight();
+    EXPECT_EQ(invitee.Count("saved"), 1u);
+    EXPECT_FALSE(rig.log.Contains("In Lobby!"));
+    rig.RunUntil([&] { return invitee.Count("GamePlay") == 1; });
+    EXPECT_EQ(invitee.Count("saved"), 1u);
+    EXPECT_EQ(inviter.Count("saved"), 1u);
+}
+
 TEST_F(FriendMatchMakingTest, TheSendingPanelFillsInSecondStepsAndTheWatchEndsInPolling) {
     TestPlayer& inviter = rig.AddPlayer("Anna", 1000);
     TestPlayer& invitee = rig.AddPlayer("Boris", 1000);

@@ -156,6 +156,7 @@ class MatchMakingRig {
         s.setSendingFill = [note](float fill) { note("fill " + std::to_string(fill)); };
         s.hideSending = [note] { note("sending hidden"); };
         s.playButtonSound = [note] { note("sound"); };
+        s.saveAll = [note] { note("saved"); };
         s.loadGamePlay = [note] { note("GamePlay"); };
         s.isInviteToFightAvailable = [&player] { return player.inviteToFightAvailable; };
         s.lobbyUnInitialized = [note] { note("lobbies put aside"); };
