@@ -135,7 +135,7 @@ void App::Frame(bool inputArrived) {
         if (pendingScreenshot_) {
             const std::filesystem::path file = std::move(*pendingScreenshot_);
             pendingScreenshot_.reset();
-            window_->Render(&file);
+            window_->Render(&file, tweens_.RunningCount() == 0);
             // The script acts on the settled scene, after its picture was taken.
             if (startupShotTaken_ && !script_)
                 StartScript();

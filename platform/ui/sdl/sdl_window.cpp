@@ -478,16 +478,16 @@ void Window::Draw(const Box& region, bool whole) {
     }
 }
 
-bool Window::Render(const std::filesystem::path* capture) {
+bool Window::Render(const std::filesystem::path* capture, bool settled) {
     ui_.UpdateLayout();
     steps_.clear();
     clip_ = {0, 0, -1, -1};
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     outputWidth_ = width;
-    // Only a screenshot checks for cut-off texts: a settled picture, where a label caught in
-    // the middle of a slide does not count.
-    checkCutOff_ = capture != nullptr;
+    // Only a screenshot of a settled picture checks for cut-off texts: a label caught in the
+    // middle of a slide or a scale-in is no fault (a loaded machine takes shots mid-tween).
+    checkCutOff_ = capture != nullptr && settled;
     Collect(ui_.Root(), 1);
     const Box region = ChangedRegion();
     const bool whole =

@@ -55,7 +55,9 @@ class Window {
     // (false, logged "Screenshot failed: <path>", when that fails). Where the renderer keeps
     // its picture between frames (the software one), only the region whose drawing calls
     // changed since the last frame is drawn again: a clock that ticks costs its own few pixels.
-    bool Render(const std::filesystem::path* capture = nullptr);
+    // A capture of a settled picture (no tween running) also reports texts cut off at the side
+    // of the screen or of a clipping parent.
+    bool Render(const std::filesystem::path* capture = nullptr, bool settled = false);
     // The pixels the last Render drew (the whole window: width and height of the output).
     struct Box {
         int x = 0, y = 0, width = 0, height = 0;
@@ -102,7 +104,7 @@ class Window {
     bool wholeFrame_ = true;     // the next frame is drawn whole (first, resized, exposed)
     Box lastDrawn_;
     int outputWidth_ = 0;                   // pixels, of the picture being collected
-    bool checkCutOff_ = false;              // the picture being collected is a screenshot
+    bool checkCutOff_ = false;              // the picture being collected is a settled screenshot
     std::set<std::string> cutOffReported_;  // texts logged once as cut off at a side
 };
 
