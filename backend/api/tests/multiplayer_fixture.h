@@ -113,7 +113,7 @@ class MultiplayerTest : public ApiTest {
                        args[2] == "--port") {
                 port = std::atoi(args[3].c_str());
             }
-            if (port < firstPort_ || port > lastPort_)
+            if (port < firstPort_ || port > lastPort_ || Dying(entry.path()))
                 continue;
             if (sleep) {
                 ++count;
@@ -127,6 +127,30 @@ class MultiplayerTest : public ApiTest {
                 ++count;
         }
         return count;
+    }
+
+    // A process that was killed but has not yet left /proc: SIGKILL pending (its own or its
+    // group's), or already exiting (PF_EXITING in the flags, the ninth field of its stat).
+    static bool Dying(const std::filesystem::path& process) {
+        constexpr unsigned long long kKillBit = 1ULL << (SIGKILL - 1);
+        constexpr unsigned long kExiting = 0x4;
+        std::istringstream status(testing::ReadAll(process / "status"));
+        for (std::string line; std::getline(status, line);) {
+            if ((line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) &&
+                (std::stoull(line.substr(7), nullptr, 16) & kKillBit) != 0)
+                return true;
+        }
+        const std::string stat = testing::ReadAll(process / "stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            return false;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string field;
+        for (int i = 3; i < 9 && fields >> field; ++i) {
+        }
+        unsigned long flags = 0;
+        fields >> flags;
+        return (flags & kExiting) != 0;
     }
 
     // The parent's pid from /proc/PID/stat: the fourth field, after the name in parentheses.
