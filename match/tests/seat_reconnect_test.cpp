@@ -6,9 +6,6 @@
 // alike everywhere. A connection that shows no key of the match takes no seat.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "board/position_text.h"
 #include "match/match_client.h"
 #include "match/match_server_scene.h"
@@ -17,12 +14,12 @@
 #include "platform/net/client_reconnect.h"
 #include "platform/net/tests/net_test_support.h"
 #include "testing/fault_relay.h"
+#include "testing/real_time_pump.h"
 
 namespace chess::test {
 namespace {
 
 using net::testing::Node;
-using Steady = std::chrono::steady_clock;
 
 // One client: its player object, its side of the match, and its way back after a loss.
 struct Client {
@@ -92,26 +89,16 @@ class SeatReconnectTest : public ::testing::Test {
         clients.push_back(std::make_unique<Client>(name, server.net.ServerPort(), seed));
         return *clients.back();
     }
-    // Every part runs; the manual clocks follow real time, as ENet's own timers do. Ends when
-    // `done` holds, or false after a generous bound.
+    // Every part runs on real time. Ends when `done` holds, or false after a generous bound.
     bool Pump(const std::function<bool()>& done) {
-        const auto deadline = Steady::now() + std::chrono::seconds(60);
-        auto last = Steady::now();
-        while (!done()) {
-            if (Steady::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            const auto now = Steady::now();
-            const double step = std::chrono::duration<double>(now - last).count();
-            last = now;
+        return testing::PumpInRealTime(done, [&](double step) {
             server.net.Service();
             server.scheduler.AdvanceBy(server.clock, step);
             for (auto& c : clients) {
                 c->node.net.Service();
                 c->node.scheduler.AdvanceBy(c->node.clock, step);
             }
-        }
-        return true;
+        });
     }
     // A log line that starts and ends so.
     bool HasLine(const std::string& start, const std::string& end) const {

@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <set>
-#include <thread>
 
 #include "board/position_text.h"
 #include "match/match_client.h"
@@ -25,11 +23,10 @@
 #include "platform/net/client_reconnect.h"
 #include "platform/ui/scenes.h"
 #include "testing/fault_relay.h"
+#include "testing/real_time_pump.h"
 
 namespace chess {
 namespace {
-
-using Steady = std::chrono::steady_clock;
 
 struct LengthSquads : PlayerSquads {
     std::vector<PieceType> AISquad(const std::vector<PieceType>& stock) override { return stock; }
@@ -133,24 +130,15 @@ TEST(GamePlayReconnectTest, TheScreenWaitsForALostOpponentAndRebuildsItsBoardAft
     ASSERT_TRUE(scenes.LoadNow(kGamePlayScene));
     opponent.net.StartClient("127.0.0.1", opponent.relay.Port());
 
-    // Every part runs; the manual clocks follow real time, as ENet's own timers do.
+    // Every part runs on real time.
     auto pump = [&](const std::function<bool()>& done) {
-        const auto deadline = Steady::now() + std::chrono::seconds(60);
-        auto last = Steady::now();
-        while (!done()) {
-            if (Steady::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            const auto now = Steady::now();
-            const double step = std::chrono::duration<double>(now - last).count();
-            last = now;
+        return testing::PumpInRealTime(done, [&](double step) {
             server.net.Service();
             server.scheduler.AdvanceBy(server.clock, step);
             opponent.net.Service();
             opponent.scheduler.AdvanceBy(opponent.clock, step);
             f.Advance(step);
-        }
-        return true;
+        });
     };
     MatchServerScene& scene = *server.scene;
     ASSERT_TRUE(
