@@ -34,6 +34,12 @@ stop_backend_and_remove_folder() {
   rm -rf "$work"
 }
 fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }
+# await_log NAME TEXT [SECONDS]: waits up to SECONDS (default 60) for TEXT in $work/NAME.log,
+# written by a running program.
+await_log() {
+  for _ in $(seq $((${3:-60} * 10))); do grep -qF "$2" "$work/$1.log" 2>/dev/null && return 0; sleep 0.1; done
+  fail "$1 never logged \"$2\""
+}
 
 # play_against_app_ai: the play switch of the started backend's tables at "0", so the menu's
 # match is played against the AI in the app.

@@ -1,27 +1,32 @@
 #!/usr/bin/env bash
 # The whole first run in a window (Xvfb), as real processes: chess-app against a chess-backend
-# on a free loopback port. A new installation signs in by its device, gets a new account and
-# lands on the first tutorial board; it wins it by taps and quits during the second, and the
-# next start comes back to the second board. With the boards passed (the account's stored
-# stage set to the menu guide, as winning the fourth board stores it), the guide runs through
-# all of its steps to the menu (its gain of the rewards track gives the Crossbow, which the
-# squad editor's steps put into the saved squad), a second gain of the track is taken, and the
-# next start lands in the menu, from which a match against the AI is played (resigned) and left
-# back to the menu; it starts from the squad the guide saved, with the Crossbow. Then the
-# account gets an e-mail login, signs out, and the start after that shows the registration
-# form, from which it signs in again. Screenshots of the forms, the tabs, the profile with its
-# friends and options, a guide step with its cut-out, the new-piece reveal and the rewards
-# track are kept in OUT.
+# on a free loopback port with the backend's own defaults (its match servers are the
+# chess-match-server beside it, with short clocks). A new installation signs in by its device,
+# gets a new account and lands on the first tutorial board; it wins it by taps and quits during
+# the second, and the next start comes back to the second board. With the boards passed (the
+# account's stored stage set to the menu guide, as winning the fourth board stores it), the
+# guide runs through all of its steps to the menu (its gain of the rewards track gives the
+# Crossbow, which the squad editor's steps put into the saved squad) and a second gain of the
+# track is taken. The same start then queues and meets a chess-bot on a match server the
+# backend starts, plays the saved squad, and wins on time (the bot never moves). The next start
+# shows the stored new rating, win and rewards points on the start-game tab, the rewards track
+# and the profile, the same screens as right after the match, and takes the gain of the track
+# the match's points opened. The start after that plays the AI in the app (resigned) and goes
+# back to the menu. Then the account gets an e-mail login, signs out, and the start after that
+# shows the registration form, from which it signs in again. Screenshots of the forms, the
+# tabs, the profile with its friends and options, a guide step with its cut-out, the new-piece
+# reveal, the rewards track and every step of the queue match are kept in OUT.
 #
-#   first_run_window_test.sh CHESS_APP CHESS_BACKEND OUT
+#   first_run_window_test.sh CHESS_APP CHESS_BACKEND CHESS_BOT OUT
 set -euo pipefail
 # shellcheck source=testing/backend.sh
 source "$(dirname "$0")/../../../testing/backend.sh"
-app=$1 backend=$2 out=$3
+app=$1 backend=$2 bot=$3 out=$4
 mkdir -p "$out"
 work=$(mktemp -d /tmp/chess-first-run-XXXXXX)
-backend_pid="" xvfb_pid=""
+backend_pid="" xvfb_pid="" bot_pid=""
 cleanup() {
+  [ -n "$bot_pid" ] && { kill "$bot_pid" 2>/dev/null; wait "$bot_pid" 2>/dev/null || true; }
   [ -n "$backend_pid" ] && { kill "$backend_pid" 2>/dev/null; wait "$backend_pid" 2>/dev/null || true; }
   [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; }
   rm -rf "$work"
@@ -29,11 +34,14 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; tail -n 60 "$f" >&2; done; exit 1; }
 
-# The backend's default secret key: the test sets the stored stage with it.
+# The backend's default secret key: the test sets the stored stage with it. The match servers
+# the backend starts take its environment: a side that does not move loses within 5 s. Their
+# ports come from a block of this test's own.
 key=GOJOQNDBPHTYV0GNNWL85XBUH16FMA5FQ1NKCS0S60QB16I9A9
-start_backend "$backend" "$work" --secret-key "$key" ||
-  fail "chess-backend did not start"
-play_against_app_ai
+[ -x "$(dirname "$backend")/chess-match-server" ] || fail "no chess-match-server beside chess-backend"
+take_port_block || fail "no free ports"
+CHESS_MATCH_MAIN_TIME=2 CHESS_MATCH_RESERVE_TIME=3 start_backend "$backend" "$work" \
+  --secret-key "$key" --match-server-ports "$port_range" || fail "chess-backend did not start"
 
 Xvfb -displayfd 3 -screen 0 600x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
@@ -116,12 +124,14 @@ squad=Menu/Areas/StartGameArea/Column
   echo "wait-visible $guide/Comment_StartGameTab"
   echo "tap Menu/TabBar/StartGameTab"
   # The squad editor's steps press its own controls: the new Crossbow's picture, the panel's
-  # close control, the Crossbow's plus, a Bishop's minus and the save.
+  # close control, the Crossbow's plus, a Bishop's minus and the save. The list may fill late
+  # on a loaded machine, and the guide scrolls it for 1.5 s before the picture and the minus.
   next() { echo "wait-visible $guide/Comment_$1/Next"; echo "wait 0.6"; echo "tap $guide/Comment_$1/Next"; }
   echo "wait-visible $guide/Comment_ChangeSquad"
   echo "wait 1"
   echo "tap $squad/ChangeSquad"
   echo "wait-visible $guide/Comment_ShowNewPieceInfo"
+  echo "wait-visible Block_Crossbow/Piece/Button 20"
   echo "wait 2"
   echo "tap Block_Crossbow/Piece/Button"
   next CheckDecription
@@ -134,6 +144,7 @@ squad=Menu/Areas/StartGameArea/Column
   echo "tap Block_Crossbow/ManagePieceAmountBlock/Controls/Plus/Button"
   next SquadResources2
   echo "wait-visible $guide/Comment_DecreaseBishopAmount"
+  echo "wait-visible Block_Bishop/ManagePieceAmountBlock/Controls/Minus/Button 20"
   echo "wait 2"
   echo "tap Block_Bishop/ManagePieceAmountBlock/Controls/Minus/Button"
   next SquadResources3
@@ -156,10 +167,47 @@ squad=Menu/Areas/StartGameArea/Column
   echo "tap Menu/TabBar/ProfileTab"
   echo "wait 1"
   echo "screenshot $out/tab-profile.png"
-  echo "wait 4"
+  # A queue match against the chess-bot, which the test starts once the player waits in the
+  # queue; the next look at the ticket, 7 s after the first, finds them matched.
+  echo "tap Menu/TabBar/StartGameTab"
+  echo "wait-visible $squad/Play"
+  echo "wait 1"
+  echo "tap $squad/Play"
+  echo "wait-text SearchOpponentArea/OpponentWaintingTime 0:2"
+  echo "screenshot $out/queue-search.png"
+  echo "wait-visible ShowOptions 60"
+  echo "wait-visible Piece_Crossbow"
+  echo "wait 1"
+  echo "screenshot $out/queue-board.png"
+  echo "wait-visible EndGameArea 30"
+  echo "wait 1"
+  echo "screenshot $out/queue-end.png"
+  echo "tap EndGameArea/Close"
+  echo "wait 1"
+  echo "tap ButtonGoToMenu"
+  echo "wait-visible $squad/Play 20"
+  echo "wait 2"
+  echo "screenshot $out/after-match-start-game.png"
+  echo "tap Menu/TabBar/NewPiecesTab"
+  echo "wait 1"
+  echo "screenshot $out/after-match-new-pieces.png"
+  echo "tap Menu/TabBar/ProfileTab"
+  echo "wait 1"
+  echo "screenshot $out/after-match-profile.png"
   echo "quit"
 } >"$work/guide.script"
-run_app guide
+run_app guide &
+guide_pid=$!
+await_log guide "Ticket created" 150
+# The bot's squad, the game's own, is weaker than the player's (the guide put a Crossbow in
+# for a Bishop), so the bot has the first move, which never comes.
+timeout 150 "$bot" --backend "$url" --device first-run-bot --name QueueBot --queue --rate 1000 \
+  --stop-moving --wait 90 --ticket-poll 1 --max-seconds 120 \
+  >"$work/bot.log" 2>&1 &
+bot_pid=$!
+wait $guide_pid || fail "chess-app failed in guide"
+wait $bot_pid || fail "the bot did not finish its game"
+bot_pid=""
 logged guide "startMenu.Invoke()"
 logged guide "Tutorial passed"
 stored=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData')
@@ -176,10 +224,79 @@ second=$(jq .PayPiece0 <<<"$gains")
 stock=$(jq -r '.data.PiecesInStock' <<<"$saved")
 [ "$(jq '.PieceTypeAmount.Crossbow // 0' <<<"$stock")" -ge 1 ] || fail "no Crossbow owned: $stock"
 
-# 4. The next start lands in the menu; a match against the AI is resigned and the menu comes
+# The queue match: both were matched, met on the server the backend started, and the player
+# (Black: the bot's weaker squad moves first) won on time; the rated result is stored once.
+for line in "Submitting Ticket" "status: Matched" "Starting Match"; do logged guide "$line"; done
+[ "$(grep -c "Scene loaded: Menu" "$work/guide.log")" = 2 ] || fail "the queue match did not lead back to the menu"
+grep -q '^status: Matched' "$work/bot.log" || fail "the bot was not matched"
+grep -q '^result White ' "$work/bot.log" || fail "the bot did not lose its game as White"
+statistics=$(get "/v1/players/$account/statistics?names=Rate,Wins,Losses") ||
+  fail "the statistics could not be read"
+statistic() { jq --arg n "$1" '.statistics[] | select(.name == $n) | .value' <<<"$statistics"; }
+rate=$(statistic Rate)
+[[ $rate =~ ^[0-9]+$ ]] && ((rate > 1000)) || fail "the win did not raise the rating: $statistics"
+[ "$(statistic Wins)" = 1 ] && [ "$(statistic Losses)" = 0 ] || fail "not one win stored: $statistics"
+results=$(get "/v1/server/events?name=GameResult1") || fail "the results could not be read"
+mine=$(jq -c --arg a "$account" '[.events[] | select(.accountId == $a)]' <<<"$results")
+[ "$(jq length <<<"$mine")" = 1 ] || fail "not one result of the player: $results"
+[ "$(jq -r '.[0].body' <<<"$mine" | jq -c '[.vsAI, .vsFriend, .playerColor, .loseColor]')" = \
+  '[false,false,1,2]' ] ||
+  fail "the result is not a won queue match: $mine"
+points=$(get "/v1/players/$account/data?keys=ProgressData" | jq -r '.data.ProgressData' |
+  jq '.battlePassPoints // 0')
+# The track's next level opens at 2 points.
+[[ $points =~ ^[0-9]+$ ]] && ((points >= 2)) || fail "the win gave too few rewards points: $points"
+
+# 4. The next start shows the stored rating, win and points, as the menu did right after the
+# match, and takes the gain of the track's level 1 that the points opened.
+owned() { get "/v1/players/$account/data?keys=PiecesInStock" | jq -r '.data.PiecesInStock'; }
+before=$(owned)
+cat >"$work/progress.script" <<SCRIPT
+wait-visible $squad/Play 20
+wait-text $squad/Rating Rating: $rate
+wait 2
+screenshot $out/progress-start-game.png
+tap Menu/TabBar/NewPiecesTab
+wait-text Menu/Areas/NewPiecesArea/Column/Points Rewards points: $points
+wait 1
+screenshot $out/progress-new-pieces.png
+tap Menu/TabBar/ProfileTab
+wait-text Menu/Areas/ProfileArea/Column/RateAmount Rating: $rate
+wait-text Menu/Areas/ProfileArea/Column/Record/Wins Wins: 1
+wait 1
+screenshot $out/progress-profile.png
+tap Menu/TabBar/NewPiecesTab
+wait-visible $track/Level1/Gain_FreePiece2/Take
+wait 1
+tap $track/Level1/Gain_FreePiece2/Take
+wait-visible $reveal/Close
+wait 1
+screenshot $out/progress-gain-reveal.png
+tap $reveal/Close
+wait 1
+screenshot $out/progress-gain-taken.png
+wait 2
+quit
+SCRIPT
+run_app progress
+for screen in start-game new-pieces profile; do
+  cmp -s "$out/after-match-$screen.png" "$out/progress-$screen.png" ||
+    fail "the $screen screen after the match differs from the stored data's"
+done
+gained=$(sed -n 's/^New piece //p' "$work/progress.log")
+[ -n "$gained" ] || fail "the gain showed no new piece"
+saved=$(get "/v1/players/$account/data?keys=BattlePassGainsIsGotten") || fail "the gains could not be read"
+kind=$(jq -r '.data.BattlePassGainsIsGotten' <<<"$saved" | jq .battlePassGainsIsGotten.FreePiece2)
+[[ $kind =~ ^[0-9]+$ ]] && ((kind > 0)) || fail "the gain of level 1 was not stored: $saved"
+count() { jq --arg k "$gained" '.PieceTypeAmount[$k] // 0' <<<"$1"; }
+[ "$(count "$(owned)")" = $(($(count "$before") + 1)) ] ||
+  fail "the gained $gained is not in the stock: $before then $(owned)"
+
+# 5. The next start plays the AI in the app: a match against it is resigned and the menu comes
 # back; the player adds a friend and an AI friend, redeems a referral code (three new pieces),
 # looks at the options in Japanese, is warned before signing out of the account without an
 # e-mail login, links one and signs out.
+play_against_app_ai
 curl -sf -H "Content-Type: application/json" -d "$(jq -nc '{titleId: "CHESSVARIANT",
   email: "mira@mail.com", password: "secret1", username: "miramailcom", displayName: "Mira"}')" \
   "$url/v1/auth/register" >"$work/mira.json" || fail "the friend's account could not be made"
@@ -286,7 +403,7 @@ code=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData' | 
 logged menu "Mail linked successfully"
 logged menu "Device unlinked"
 
-# 5. Signed out: the next start shows the registration form; the player signs in instead and
+# 6. Signed out: the next start shows the registration form; the player signs in instead and
 # looks at his progress, squad and pieces. A second device (another preferences folder, so
 # another device id) whose own guest has signed out does the same and shows the same screens.
 rate=$(get "/v1/players/$account/statistics?names=Rate" | jq '.statistics[0].value')

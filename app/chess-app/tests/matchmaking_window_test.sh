@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Matches found from the menu, in windows (Xvfb), as real processes: chess-app against a
 # chess-backend on a free loopback port that starts real chess-match-server processes. A lone
-# app waits out its queue limit and plays the AI on a server of its own; an app and a chess-bot
-# meet through the queue; one app invites another, which accepts, and both play the friend
-# match from his friends list. Every match is resigned and ends back in the menu, which shows the stored record (a
-# friend match is unrated and changes nothing). Screenshots of the search panel, the
-# invitation received and sent, and the menu after a match are kept in OUT.
+# app waits out its queue limit and plays the AI on a server of its own; one app invites
+# another, which accepts, and both play the friend match from his friends list. Every match is
+# resigned and ends back in the menu, which shows the stored record (a friend match is unrated
+# and changes nothing). Screenshots of the search panel, the invitation received and sent, and
+# the menu after a match are kept in OUT. (A queue match against a chess-bot is part of the
+# first run's test.)
 #
-#   matchmaking_window_test.sh CHESS_APP CHESS_BACKEND CHESS_MATCH_SERVER CHESS_BOT OUT
+#   matchmaking_window_test.sh CHESS_APP CHESS_BACKEND CHESS_MATCH_SERVER OUT
 set -euo pipefail
 # shellcheck source=testing/backend.sh
 source "$(dirname "$0")/../../../testing/backend.sh"
 # shellcheck source=testing/app_players.sh
 source "$(dirname "$0")/../../../testing/app_players.sh"
-app=$1 backend=$2 server=$3 bot=$4 out=$5
+app=$1 backend=$2 server=$3 out=$4
 mkdir -p "$out"
 take_port_block
 use_test_folder chess-matchmaking-window
@@ -33,10 +34,6 @@ start_display boris
 
 run_app() { app_command "$@" || fail "chess-app failed in $2"; }
 logged() { grep -qF "$2" "$work/$1.log" || fail "$1: chess-app did not log \"$2\""; }
-await_log() {  # NAME TEXT: waits up to 60 s for a line of a running app
-  for _ in $(seq 600); do grep -qF "$2" "$work/$1.log" 2>/dev/null && return 0; sleep 0.1; done
-  fail "$1 never logged \"$2\""
-}
 new_player anna Anna
 new_player boris "Boris O'Neil"
 
@@ -68,35 +65,14 @@ done
 grep -qF "status: Matched" "$work/fallback.log" && fail "the lone app was matched"
 [ "$(grep -c "Scene loaded: Menu" "$work/fallback.log")" = 2 ] || fail "the fallback match did not lead back to the menu"
 
-# 2. The queue with a chess-bot: both meet on one allocated server.
-timeout 150 "$bot" --backend "$url" --device queue-bot --name QueueBot --queue --rate 1000 \
-  --max-seconds 120 >"$work/bot.log" 2>&1 &
-bot_pid=$!
-{
-  echo "wait-visible $play 20"
-  echo "wait 1"
-  echo "tap $play"
-  resign_and_see_profile queue
-  echo "wait-text $losses Losses: 2"
-  echo "screenshot $out/queue-profile.png"
-  echo "quit"
-} >"$work/queue.script"
-run_app anna queue
-wait $bot_pid || fail "the bot did not finish its game"
-logged queue "status: Matched"
-grep -q '^status: Matched' "$work/bot.log" || fail "the bot was not matched"
-grep -q '^result ' "$work/bot.log" || fail "the bot has no result"
-logged queue "Starting Match"
-[ "$(grep -c "Scene loaded: Menu" "$work/queue.log")" = 2 ] || fail "the queue match did not lead back to the menu"
-
-# 3. A friend invitation: Anna's menu polls; Boris invites her; she accepts; both play it.
+# 2. A friend invitation: Anna's menu polls; Boris invites her; she accepts; both play it.
 {
   echo "wait-visible InvitationReceived 60"
   echo "wait 0.5"
   echo "screenshot $out/invitation-received.png"
   echo "tap InvitationReceived/Accept"
   resign_and_see_profile friend-match
-  echo "wait-text $losses Losses: 2"
+  echo "wait-text $losses Losses: 1"
   echo "screenshot $out/menu-after-friend-match.png"
   echo "quit"
 } >"$work/invitee.script"
