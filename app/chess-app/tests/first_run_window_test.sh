@@ -219,8 +219,11 @@ saved=$(get "/v1/players/$account/data?keys=BattlePassGainsIsGotten,PiecesInStoc
   fail "the rewards track could not be read"
 gains=$(jq -r '.data.BattlePassGainsIsGotten' <<<"$saved" | jq -c .battlePassGainsIsGotten)
 [ "$(jq .FreePiece0 <<<"$gains")" = 22 ] || fail "the guide's gain was not the Crossbow: $gains"
-second=$(jq .PayPiece0 <<<"$gains")
-[ "$second" -gt 0 ] || fail "the second gain was not taken: $gains"
+# The number of a piece kind by its name, from the served pieces table.
+kind_number() { awk -F, -v k="$1" '$1 == k { print $2 }' "$work/balance/pieces.csv"; }
+second=$(grep '^New piece ' "$work/guide.log" | tail -n 1 | cut -d' ' -f3)
+[ "$(jq .PayPiece0 <<<"$gains")" = "$(kind_number "$second")" ] ||
+  fail "the second gain is not the $second it showed: $gains"
 stock=$(jq -r '.data.PiecesInStock' <<<"$saved")
 [ "$(jq '.PieceTypeAmount.Crossbow // 0' <<<"$stock")" -ge 1 ] || fail "no Crossbow owned: $stock"
 
@@ -287,7 +290,7 @@ gained=$(sed -n 's/^New piece //p' "$work/progress.log")
 [ -n "$gained" ] || fail "the gain showed no new piece"
 saved=$(get "/v1/players/$account/data?keys=BattlePassGainsIsGotten") || fail "the gains could not be read"
 kind=$(jq -r '.data.BattlePassGainsIsGotten' <<<"$saved" | jq .battlePassGainsIsGotten.FreePiece2)
-[[ $kind =~ ^[0-9]+$ ]] && ((kind > 0)) || fail "the gain of level 1 was not stored: $saved"
+[ "$kind" = "$(kind_number "$gained")" ] || fail "the gain of level 1 is not the $gained it showed: $saved"
 count() { jq --arg k "$gained" '.PieceTypeAmount[$k] // 0' <<<"$1"; }
 [ "$(count "$(owned)")" = $(($(count "$before") + 1)) ] ||
   fail "the gained $gained is not in the stock: $before then $(owned)"
