@@ -13,6 +13,9 @@ namespace {
 
 // About 64 MB of write-ahead log at the default page size (the journal size limit).
 constexpr int kRestartAtFrames = 16384;
+// Passive checkpoints before a restart end once one copies fewer frames than this.
+constexpr int kCaughtUpFrames = 256;
+constexpr int kCatchUpRounds = 8;
 
 // SQLite's own busy timeout sleeps ever longer between tries, up to 100 ms at a time, so a
 // wait of a few microseconds would cost a writer tens of milliseconds: this one tries again
@@ -39,8 +42,10 @@ std::string ToSqliteMarkers(std::string_view sql) {
 
 class SqliteConnection final : public SqlConnection {
   public:
-    SqliteConnection(const std::string& path, FifoLock& writeLock, WriteBatch& batch)
-        : writer_(writeLock), batch_(batch) {
+    // lineWriter runs the batched writes; nullptr makes this connection that writer.
+    SqliteConnection(const std::string& path, FifoLock& writeLock, WriteBatch& batch,
+                     SqliteConnection* lineWriter)
+        : writer_(writeLock), batch_(batch), lineWriter_(lineWriter ? lineWriter : this) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -153,10 +158,15 @@ class SqliteConnection final : public SqlConnection {
         WriteBatch::Job job;
         job.statements = &statements;
         return batch_.Submit(job,
-                             [this](const std::vector<WriteBatch::Job*>& jobs) { RunLine(jobs); });
+                             [writer = lineWriter_](const std::vector<WriteBatch::Job*>& jobs) {
+                                 writer->RunLine(jobs);
+                             });
     }
 
     // One transaction for the line, under the write lock that interactive transactions take.
+    // Every line runs on the one line writer: a connection throws its page cache away whenever
+    // another one has written, so lines run on changing connections would read every page they
+    // touch afresh, and the writer's turn (which every write waits for) would take far longer.
     void RunLine(const std::vector<WriteBatch::Job*>& jobs) {
         std::lock_guard lock(writer_);
         Run("BEGIN IMMEDIATE", {});
@@ -219,6 +229,7 @@ class SqliteConnection final : public SqlConnection {
     sqlite3* db_ = nullptr;
     FifoLock& writer_;
     WriteBatch& batch_;
+    SqliteConnection* lineWriter_;
     std::unique_lock<FifoLock> held_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
@@ -231,9 +242,12 @@ SqliteDatabase::SqliteDatabase(const std::string& path, int poolSize) {
         std::error_code ignored;
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
+    auto lineWriter = std::make_unique<SqliteConnection>(path, writeLock_, writeBatch_, nullptr);
     for (int i = 0; i < poolSize; ++i) {
-        AddConnection(std::make_unique<SqliteConnection>(path, writeLock_, writeBatch_));
+        AddConnection(
+            std::make_unique<SqliteConnection>(path, writeLock_, writeBatch_, lineWriter.get()));
     }
+    lineWriter_ = std::move(lineWriter);
     checkpointer_ = std::thread([this, path] { Checkpoints(path); });
 }
 
@@ -244,6 +258,20 @@ SqliteDatabase::~SqliteDatabase() {
     }
     stopSignal_.notify_all();
     checkpointer_.join();
+}
+
+// The restart copies what was written since the last checkpoint while every writer waits, and
+// a checkpoint of a busy log takes tens of milliseconds: passive ones back to back first leave
+// it only the last few milliseconds' frames.
+void SqliteDatabase::CatchUp(sqlite3* db, int copiedFrames) {
+    for (int round = 0; round < kCatchUpRounds; ++round) {
+        int logFrames = 0;
+        const int before = copiedFrames;
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                  &copiedFrames);
+        if (copiedFrames - before < kCaughtUpFrames)
+            return;
+    }
 }
 
 void SqliteDatabase::Checkpoints(const std::string& path) {
@@ -264,9 +292,12 @@ void SqliteDatabase::Checkpoints(const std::string& path) {
         // readers once, so the log cannot grow without bound. It holds off the writers
         // meanwhile: it takes their lock, so they wait in line for it as for one another.
         int logFrames = 0;
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, nullptr);
+        int copiedFrames = 0;
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                  &copiedFrames);
         if (logFrames > kRestartAtFrames) {
             lock.unlock();
+            CatchUp(db, copiedFrames);
             {
                 std::lock_guard writers(writeLock_);
                 sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);

@@ -7,6 +7,7 @@
 // that waits for the disk) run on a thread of their own, so no commit pays for one.
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +15,8 @@
 #include "backend/store/fifo_lock.h"
 #include "backend/store/pooled_database.h"
 #include "backend/store/write_batch.h"
+
+struct sqlite3;
 
 namespace chess::backend {
 
@@ -25,9 +28,11 @@ class SqliteDatabase final : public PooledDatabase {
 
   private:
     void Checkpoints(const std::string& path);
+    void CatchUp(sqlite3* db, int copiedFrames);
 
     FifoLock writeLock_;
     WriteBatch writeBatch_;
+    std::unique_ptr<SqlConnection> lineWriter_;  // runs the batched writes of every connection
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
     bool stopping_ = false;
