@@ -149,6 +149,9 @@ class GameManager {
     int moveNumber() const { return moveNumber_; }
     // The whitePositionValue of the accepted end.
     int endWhitePositionValue() const { return endWhitePositionValue_; }
+    // The losing side (Neither for a draw) and the reason of the accepted end.
+    GameColor endLoseColor() const { return endLoseColor_; }
+    GameEndReason endReason() const { return endReason_; }
     // The largest rating change of the match; the first player's data sets it.
     void SetRateLimit(int limit) { rateLimit_ = limit; }
     // What this referee counted for the operator.
@@ -242,6 +245,8 @@ class GameManager {
     bool isGameEnded_ = false;
     int moveNumber_ = 0;
     int endWhitePositionValue_ = 0;  // of the accepted end
+    GameColor endLoseColor_ = GameColor::Neither;
+    GameEndReason endReason_ = GameEndReason::Draw;
 
     const GameData& gameData_;
     Scheduler& scheduler_;

@@ -74,6 +74,8 @@ void GameManager::GameEndOnServer(GameColor looseColor, GameEndReason gameEndRea
     isGameEnded_ = true;
     ++figures_.matchesPlayed;
     endWhitePositionValue_ = whitePositionValue;
+    endLoseColor_ = looseColor;
+    endReason_ = gameEndReason;
     turnColor_ = GameColor::Neither;
     routines_.StopAll();
 
