@@ -260,6 +260,7 @@ class GamePlayMatch final : public SceneMatchLink,
             reconnect_.Begin(gameData_.gamePlayParameters.address,
                              gameData_.gamePlayParameters.port,
                              seat_.graceSeconds + net::ClientReconnect::kGraceMarginSeconds);
+        screen_->ShowReconnecting();
         return true;
     }
 

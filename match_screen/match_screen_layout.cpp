@@ -232,28 +232,27 @@ MatchScreenNodes BuildMatchScreen(ui::Node& root, ui::Vec2 canvasSize) {
     ui::Node& waiting = root.AddChild("WaitingBlock");
     waiting.Stretch();
     n.waitingBlock = &waiting;
-    ui::Node& note = ui::AddLabel(waiting, "OpponentDisconnected", "Match_OpponentDisconnected",
-                                  {blockWidth, kBandHeight}, 18);
-    note.Place({0.5f, 0}, {0, bandTop}, {blockWidth, kBandHeight});
-    note.text->wrap = true;
-    note.color = kWarning;
-    n.opponentDisconnected = &note;
-    ui::Node& reconnecting =
-        ui::AddLabel(waiting, "OpponentReconnecting", "Match_OpponentReconnecting",
-                     {blockWidth, kBandHeight}, 18);
-    reconnecting.Place({0.5f, 0}, {0, bandTop}, {blockWidth, kBandHeight});
-    reconnecting.text->wrap = true;
-    reconnecting.color = kWarning;
-    n.opponentReconnecting = &reconnecting;
+    // The notes of the band, one at a time: the opponent has not come, the opponent's
+    // connection is lost (with the seconds left), this player's own connection is lost.
+    const auto bandNote = [&](const char* name, const char* key) {
+        ui::Node& note = ui::AddLabel(waiting, name, key, {blockWidth, kBandHeight}, 18);
+        note.Place({0.5f, 0}, {0, bandTop}, {blockWidth, kBandHeight});
+        note.text->wrap = true;
+        note.color = kWarning;
+        return &note;
+    };
+    n.opponentDisconnected = bandNote("OpponentDisconnected", "Match_OpponentDisconnected");
+    n.opponentReconnecting = bandNote("OpponentReconnecting", "Match_OpponentReconnecting");
+    n.reconnecting = bandNote("Reconnecting", "Match_Reconnecting");
     n.buttonLeaveWaiting =
         &ui::AddButton(waiting, "ButtonLeaveWaiting", "Match_ToMenu", {220, 56}, kButton);
     n.buttonLeaveWaiting->Place({0.5f, 1}, {0, -40}, {220, 56});
 
     for (ui::Node* hidden :
          {n.tutorialBlock, n.drawOfferBlock, n.pieceInfoArea, n.endGameBackground, n.endGameArea,
-          n.noInternet, n.opponentDisconnected, n.opponentReconnecting, n.buttonLeaveWaiting,
-          n.buttonResign, n.buttonOfferDraw, n.drawSent, n.buttonGoToMenu, n.restartButton,
-          n.tutorialHint, n.randomMoveNote, n.gameEndKing, n.gameEndDraw})
+          n.noInternet, n.opponentDisconnected, n.opponentReconnecting, n.reconnecting,
+          n.buttonLeaveWaiting, n.buttonResign, n.buttonOfferDraw, n.drawSent, n.buttonGoToMenu,
+          n.restartButton, n.tutorialHint, n.randomMoveNote, n.gameEndKing, n.gameEndDraw})
         hidden->active = false;
     return n;
 }

@@ -64,6 +64,7 @@ struct MatchScreenNodes {
     ui::Node* waitingBlock = nullptr;
     ui::Node* opponentDisconnected = nullptr;
     ui::Node* opponentReconnecting = nullptr;  // its text takes the seconds left
+    ui::Node* reconnecting = nullptr;          // this player's own connection is being brought back
     ui::Node* buttonLeaveWaiting = nullptr;
 };
 

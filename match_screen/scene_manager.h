@@ -121,6 +121,11 @@ class SceneManager : public BoardMatchLink {
     // ends.
     void ShowOpponentReconnecting(int secondsLeft);
     void HideOpponentReconnecting();
+    // This player's own connection is lost and is being brought back: "Connection lost.
+    // Reconnecting…" (in place of a note on the opponent, which is out of date now); hidden
+    // once the match is resumed or ends.
+    void ShowReconnecting();
+    void HideReconnecting();
     // The player object lost the connection of a tutorial match.
     void SetNeedTutorialRestart() { isNeedTutorialRestart_ = true; }
 

@@ -93,6 +93,7 @@ void SceneManager::GameEnd(GameColor loseColor, GameEndReason gameEndReason,
         return;
     isGameEnded_ = true;
     HideOpponentReconnecting();
+    HideReconnecting();
     ShowEndPanel();
     // 3. This player's record.
     const GameEndPlayerInfo& mine =
@@ -143,6 +144,7 @@ void SceneManager::DisconnectedGameEnd() {
     if (nodes_.canvas->opacity < 1)
         ShowCanvas();
     nodes_.buttonLeaveWaiting->active = false;
+    HideReconnecting();
     if (isGameEnded_)
         return;
     isGameEnded_ = true;

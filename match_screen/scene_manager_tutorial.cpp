@@ -145,6 +145,7 @@ void SceneManager::Disconnected() {
 
 void SceneManager::ResumeMatch(const MatchResume& resume) {
     Log("ResumeMatch");
+    HideReconnecting();
     // 1. A fresh board from the squads, and the screen started on it (names, start powers).
     board_.SetKingsShouldExecuteOnRemove(false);
     if (!board_.BothPlayersConnected(resume.whiteSquad, resume.blackSquad, resume.boardNumbersCount,
@@ -187,6 +188,17 @@ void SceneManager::ShowOpponentReconnecting(int secondsLeft) {
 
 void SceneManager::HideOpponentReconnecting() {
     nodes_.opponentReconnecting->active = false;
+}
+
+void SceneManager::ShowReconnecting() {
+    if (isGameEnded_)
+        return;
+    HideOpponentReconnecting();
+    nodes_.reconnecting->active = true;
+}
+
+void SceneManager::HideReconnecting() {
+    nodes_.reconnecting->active = false;
 }
 
 }  // namespace chess
