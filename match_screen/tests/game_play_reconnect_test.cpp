@@ -7,21 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 
 #include "board/position_text.h"
 #include "match/match_client.h"
 #include "match/match_server_scene.h"
 #include "match/player.h"
-#include "match_screen/game_play_scene.h"
-#include "match_screen/tests/screen_test_support.h"
-#include "platform/audio/sound_player.h"
-#include "platform/audio/vibration.h"
-#include "platform/device/focus.h"
+#include "match_screen/tests/app_scene_support.h"
 #include "platform/log/log.h"
 #include "platform/net/client_reconnect.h"
-#include "platform/ui/scenes.h"
 #include "testing/fault_relay.h"
 #include "testing/real_time_pump.h"
 
@@ -35,34 +29,11 @@ struct LengthSquads : PlayerSquads {
     }
 };
 
-net::NetSettings QuickSettings() {
-    net::NetSettings s;
-    s.pingIntervalMs = 100;
-    s.timeoutMinimumMs = 300;
-    s.timeoutMaximumMs = 600;
-    return s;
-}
-
-// The match server, on its own manual clock.
-struct ServerSide {
-    ManualClock clock;
-    Scheduler scheduler{clock};
-    net::NetworkLayer net{scheduler, QuickSettings()};
-    GameData gameData;
-    std::unique_ptr<MatchServerScene> scene;
-    ServerSide() {
-        LoadGameDataOrExit(gameData);
-        scene = std::make_unique<MatchServerScene>(gameData, scheduler, net, nullptr,
-                                                   MatchServerSceneSettings{});
-        net.StartServer("127.0.0.1", 0);
-    }
-};
-
 // The opponent: the headless client side of a match, which comes back after a loss.
 struct Opponent {
     ManualClock clock;
     Scheduler scheduler{clock};
-    net::NetworkLayer net{scheduler, QuickSettings()};
+    net::NetworkLayer net{scheduler, testing::QuickNetSettings()};
     GameData gameData;
     LengthSquads squads;
     wire::SceneEndpoints endpoints = wire::AddSceneEndpoints(net);
@@ -100,44 +71,21 @@ struct Opponent {
 
 TEST(GamePlayReconnectTest, TheScreenWaitsForALostOpponentAndRebuildsItsBoardAfterItsOwnLoss) {
     log::LogCapture logs;
-    ServerSide server;
+    testing::MatchServerSide server;
     Opponent opponent(server.net.ServerPort());
     testing::FaultRelay appRelay(server.net.ServerPort(), {});
-
-    testing::ScreenFixture f;
-    GamePlayParameters& p = f.gameData.gamePlayParameters;
-    p.multiplayerMode = MultiplayerMode::GlobalClient;
-    p.address = "127.0.0.1";
-    p.port = appRelay.Port();
-    f.gameData.mainData.tutorialStage = TutorialStage::TutorialPassed;
-    f.gameData.piecesInSquad = f.gameData.newPlayerSquad;
-    f.gameData.piecesInStock = f.gameData.newPlayerStock;
-    f.gameData.userData.displayName = std::string("Player");
-    ui::Scenes scenes(f.ui, f.scheduler, true);
-    FocusNotifier focus;
-    std::optional<StringTables> strings = StringTables::Load(AssetsDirectory() / "strings");
-    ASSERT_TRUE(strings);
-    f.ui.SetStrings(&*strings);
-    const std::filesystem::path prefsFile =
-        std::filesystem::temp_directory_path() /
-        ("game-play-reconnect-test-" + std::to_string(::getpid()) + ".json");
-    Preferences prefs(prefsFile);
-    SoundPlayer sound(AssetsDirectory() / "sounds");
-    Vibration vibration;
-    GamePlayContext context{f.gameData, f.ui,  f.tweens, scenes,   focus,
-                            *strings,   prefs, sound,    vibration};
-    RegisterGamePlayScene(context);
-    ASSERT_TRUE(scenes.LoadNow(kGamePlayScene));
+    testing::AppScene app("Player", appRelay.Port());
+    testing::ScreenFixture& f = app.f;
+    ASSERT_TRUE(app.Start());
     opponent.net.StartClient("127.0.0.1", opponent.relay.Port());
 
     // Every part runs on real time.
     auto pump = [&](const std::function<bool()>& done) {
         return testing::PumpInRealTime(done, [&](double step) {
-            server.net.Service();
-            server.scheduler.AdvanceBy(server.clock, step);
+            server.Step(step);
             opponent.net.Service();
             opponent.scheduler.AdvanceBy(opponent.clock, step);
-            f.Advance(step);
+            app.Step(step);
         });
     };
     MatchServerScene& scene = *server.scene;
@@ -187,8 +135,6 @@ TEST(GamePlayReconnectTest, TheScreenWaitsForALostOpponentAndRebuildsItsBoardAft
     EXPECT_EQ(onScreen(), onServer());
     EXPECT_EQ(logs.Count("ResumeMatch"), 1u);
     EXPECT_EQ(logs.Count("Error: the resumed board could not be built"), 0u);
-    scenes.Clear();
-    std::filesystem::remove(prefsFile);
 }
 
 }  // namespace
