@@ -200,7 +200,11 @@ class GameManager {
     struct Seat {
         GameColor color = GameColor::Neither;
         net::ConnectionId connection = net::kLocalConnection;  // the one that holds it now
-        std::string key;
+        std::string key;                                       // the newest one handed out
+        // The one its client is known to hold: the first, then the last it came back with. A
+        // new key may be lost with the connection it went out on, so this one opens the seat
+        // too until the client shows the new one.
+        std::string heldKey;
         std::optional<MatchPlayer> away;  // the player, while its connection is gone
         double awayUntil = 0;             // scheduler time the grace ends
         RoutineHandle grace;

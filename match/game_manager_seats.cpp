@@ -11,6 +11,7 @@ namespace chess {
 namespace {
 
 constexpr size_t kSeatKeyBytes = 16;
+constexpr double kClockSlack = 1e-6;  // seconds
 
 // A key nobody can guess: bytes of the system's random source, as hexadecimal digits.
 std::string NewSeatKey() {
@@ -48,6 +49,7 @@ void GameManager::IssueSeat(const MatchPlayer& player) {
     seat.color = player.gameColor;
     seat.connection = player.connection;
     seat.key = NewSeatKey();
+    seat.heldKey = seat.key;
     host_.SeatObserver(player, seat.key, reconnectSeconds_);
     seats_.push_back(std::move(seat));
 }
@@ -80,7 +82,10 @@ bool GameManager::KeepSeat(const MatchPlayer& player) {
         Seat* kept = SeatOf(color);
         if (!kept || !kept->away || isGameEnded_)
             return std::nullopt;
-        const int secondsLeft = static_cast<int>(std::ceil(kept->awayUntil - scheduler_.Now()));
+        // Whole seconds, rounded up; the sum and difference of two clock readings may be off
+        // in the last bit, which must not show the grace time plus one.
+        const int secondsLeft =
+            static_cast<int>(std::ceil(kept->awayUntil - scheduler_.Now() - kClockSlack));
         if (secondsLeft <= 0) {
             log::Debug("The player of " + ColorName(color) + " did not come back");
             GameEndOnServer(color, GameEndReason::Disconnect, 0);
@@ -103,10 +108,12 @@ std::optional<GameManager::SeatReclaim> GameManager::ReclaimSeat(net::Connection
         return refuse("the match has ended");
     Seat* seat = nullptr;
     for (Seat& candidate : seats_)
-        if (SameKey(candidate.key, seatKey))
+        if (SameKey(candidate.key, seatKey) || SameKey(candidate.heldKey, seatKey))
             seat = &candidate;
     if (!seat)
         return refuse("no seat has that key");
+    // The client holds this one; any key handed out before it opens nothing from now on.
+    seat->heldKey = seatKey;
     SeatReclaim reclaim;
     if (seat->away) {
         reclaim.player = *seat->away;
@@ -141,7 +148,8 @@ void GameManager::OnSeatReclaimed(const MatchPlayer& player) {
     seat->connection = player.connection;
     log::Debug("The player of " + ColorName(seat->color) + " took its seat back on connection " +
                std::to_string(player.connection));
-    // 2. A new key (the old one may have been seen on the way), every player object's colour,
+    // 2. A new key (the old one may have been seen on the way; it still opens the seat until
+    // the client shows the new one, which may be lost on the way), every player object's colour,
     // name and rating again (the returning client's objects are new), then the whole match.
     seat->key = NewSeatKey();
     host_.SeatObserver(player, seat->key, reconnectSeconds_);

@@ -1,8 +1,8 @@
 // The seats a match server keeps for players whose connection is lost, with a manual clock:
 // the keys handed out, the grace time with the clock running and the countdown every client
 // hears, the seat taken back with its key and the whole match sent to the returning client,
-// keys that open nothing, a player coming back twice, both players away at once, and the end
-// by Disconnect when nobody comes back.
+// keys that open nothing, a player coming back twice, a new key lost on the way, both players
+// away at once, and the end by Disconnect when nobody comes back.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -136,6 +136,18 @@ TEST_F(GameManagerSeatsTest, ALostPlayersClockRunsAndItsSideLosesWhenTheGraceTim
     EXPECT_TRUE(logs.Contains("The player of White did not come back"));
 }
 
+TEST_F(GameManagerSeatsTest, TheCountdownStartsAtTheGraceTimeWhenTheLossFallsBetweenSeconds) {
+    Start();
+    // At 2.9 s, 2.9 + 3 - 2.9 is a little more than 3 in floating point.
+    scheduler.AdvanceBy(clock, 2.9);
+    Stop(1);
+    scheduler.AdvanceBy(clock, 2.5);
+    EXPECT_FALSE(gm->isGameEnded());
+    scheduler.AdvanceBy(clock, 0.5);
+    EXPECT_TRUE(gm->isGameEnded());
+    EXPECT_EQ(AwayCountdown(), (std::vector<int>{3, 2, 1}));
+}
+
 TEST_F(GameManagerSeatsTest, TheSeatTakenBackWithItsKeyGetsTheWholeMatch) {
     Start();
     gm->MakeServerMove(1, {{1, 0}, {2, 0}, 42});
@@ -214,9 +226,10 @@ TEST_F(GameManagerSeatsTest, APlayerComesBackTwiceEachTimeWithItsNewestKey) {
     Stop(2);
     ASSERT_TRUE(Reclaim(3, first));
     const std::string second = host.seatKeys[3];
+    ASSERT_NE(second, first);
     Stop(3);
-    EXPECT_FALSE(Reclaim(4, first)) << "the first key was replaced";
     ASSERT_TRUE(Reclaim(4, second));
+    EXPECT_FALSE(Reclaim(5, first)) << "the first key went once the second was shown";
     EXPECT_EQ(host.Count("ResumeMatch"), 2u);
     EXPECT_EQ(*host.Last("ResumeMatch"), (RecordedCall{"ResumeMatch", {4}}));
     // Black moves on its newest connection; the old ones are no players of the match.
@@ -226,6 +239,30 @@ TEST_F(GameManagerSeatsTest, APlayerComesBackTwiceEachTimeWithItsNewestKey) {
     gm->MakeServerMove(4, {{6, 0}, {5, 0}, 1});
     EXPECT_EQ(gm->moveNumber(), 2);
     scheduler.AdvanceBy(clock, 2 * kSeatSeconds);
+    EXPECT_FALSE(gm->isGameEnded());
+}
+
+TEST_F(GameManagerSeatsTest, AKeyWhoseSuccessorWasLostOnTheWayStillOpensTheSeat) {
+    Start();
+    const std::string first = host.seatKeys[2];
+    Stop(2);
+    ASSERT_TRUE(Reclaim(3, first));
+    // The connection goes again before the new key reaches the client, which only has the
+    // first one: it still takes the seat, and gets yet another key.
+    const std::string lost = host.seatKeys[3];
+    Stop(3);
+    ASSERT_TRUE(Reclaim(4, first));
+    const std::string third = host.seatKeys[4];
+    EXPECT_NE(third, lost);
+    EXPECT_NE(third, first);
+    EXPECT_EQ(host.Count("ResumeMatch"), 2u);
+    // Once the client shows the newest key, neither older one opens the seat.
+    Stop(4);
+    ASSERT_TRUE(Reclaim(5, third));
+    Stop(5);
+    EXPECT_FALSE(Reclaim(6, first));
+    EXPECT_FALSE(Reclaim(6, lost));
+    EXPECT_TRUE(Reclaim(6, host.seatKeys[5]));
     EXPECT_FALSE(gm->isGameEnded());
 }
 
