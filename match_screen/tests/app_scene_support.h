@@ -35,9 +35,12 @@ inline net::NetSettings QuickNetSettings() {
     return s;
 }
 
-// The match server, listening on a free loopback port.
+// The match server, listening on a free loopback port; by default it notices a lost
+// connection quickly.
 struct MatchServerSide {
-    explicit MatchServerSide(const MatchServerSceneSettings& settings = {}) {
+    explicit MatchServerSide(const net::NetSettings& netSettings = QuickNetSettings(),
+                             const MatchServerSceneSettings& settings = {})
+        : net(scheduler, netSettings) {
         LoadGameDataOrExit(gameData);
         scene = std::make_unique<MatchServerScene>(gameData, scheduler, net, nullptr, settings);
         net.StartServer("127.0.0.1", 0);
@@ -50,7 +53,7 @@ struct MatchServerSide {
 
     ManualClock clock;
     Scheduler scheduler{clock};
-    net::NetworkLayer net{scheduler, QuickNetSettings()};
+    net::NetworkLayer net;
     GameData gameData;
     std::unique_ptr<MatchServerScene> scene;
 };

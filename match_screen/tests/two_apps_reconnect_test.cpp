@@ -1,13 +1,14 @@
 // Two apps' match scenes, headless, in one match on a match server's scene, each app reaching
-// the server through its own fault relay; each player moves by tapping a piece on its own
-// screen and then one of the places marked for it. When an app's link goes dark for longer
-// than its connection lasts without answers, that app says "Connection lost. Reconnecting…",
-// the other app waits with "Waiting for your opponent to reconnect… N s" counting down, and the
-// lost app comes back by itself: its board, its clocks and the side to move are again those of
-// the server and of the other app, and play goes on to the end, which is the same on both apps
-// and on the server. The apps are also drawn in a real window (a private Xvfb display): the
-// waiting one while its opponent is away and once it is back, and a lost one with its own note;
-// the pictures are kept in build/artifacts/.
+// the server through its own fault relay (Ann's a poor phone link that loses and delays
+// datagrams); each player moves by tapping a piece on its own screen and then one of the
+// places marked for it. When an app's link goes dark for longer than its connection lasts
+// without answers, that app says "Connection lost. Reconnecting…", the other app waits with
+// "Waiting for your opponent to reconnect… N s" counting down, and the lost app comes back by
+// itself: its board, its clocks and the side to move are again those of the server and of the
+// other app, and play goes on to the end (a King taken, or a resignation), which is the same on
+// both apps and on the server. The apps are also drawn in a real window (a private Xvfb
+// display): the waiting one while its opponent is away and once it is back, and a lost one with
+// its own note; the pictures are kept in build/artifacts/.
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,13 @@ const fs::path kArtifacts = fs::path(CHESS_BINARY_DIR) / "artifacts";
 // Longer than the app's own connection lasts without answers (at most about four seconds with
 // its network settings), so the app really loses it and comes back on a new one.
 constexpr double kBlackoutSeconds = 5;
+constexpr int kMovesToTheEnd = 30;
 constexpr const char* kWaitingNote = "Waiting for your opponent to reconnect… ";
 constexpr const char* kOwnNote = "Connection lost. Reconnecting…";
+// Ann plays over a poor phone link: a tenth of the datagrams lost each way, and each one that
+// passes 100 ms late, give or take 30 ms.
+constexpr testing::FaultSettings kPhoneLink{
+    .loss = 0.1, .delayMs = 100, .jitterMs = 30, .seed = 41};
 constexpr unsigned kNoteColor = 0xb8452e;  // the warning colour of the connection notes
 
 using PlaceAt = std::pair<int, int>;  // a place's row and column
@@ -64,11 +70,11 @@ Squares OnServer(const GameManager& manager) {
 
 // One app, its link to the server, and how its player picks moves.
 struct LinkedApp {
-    LinkedApp(const std::string& playerName, uint16_t serverPort, uint32_t seed)
+    LinkedApp(const std::string& playerName, uint16_t serverPort, testing::FaultSettings faults)
         : name(playerName),
-          relay(serverPort, {.seed = seed}),
+          relay(serverPort, faults),
           app(name, relay.Port()),
-          random(seed) {}
+          random(faults.seed) {}
 
     bool Start() {
         if (!app.Start())
@@ -172,6 +178,12 @@ struct LinkedApp {
         return false;
     }
     std::string Text(std::string_view node) { return app.Find(node)->DisplayedText(); }
+    void TapNode(std::string_view name) {
+        app.f.ui.UpdateLayout();
+        ui::Node* node = app.Find(name);
+        ASSERT_NE(node, nullptr);
+        app.f.ui.Tap(node->WorldRect().Center());
+    }
 
     std::string name;
     testing::FaultRelay relay;
@@ -189,11 +201,22 @@ struct LinkedApp {
     int askedAtLosses = -1;
 };
 
+// The match server notices a lost connection within about two seconds, well inside the
+// blackout, while a poor link that still answers is no lost one.
+net::NetSettings ServerNetSettings() {
+    net::NetSettings s;
+    s.pingIntervalMs = 250;
+    s.timeoutMinimumMs = 1000;
+    s.timeoutMaximumMs = 2000;
+    return s;
+}
+
 class TwoAppsReconnectTest : public ::testing::Test {
   protected:
     TwoAppsReconnectTest()
-        : a(std::make_unique<LinkedApp>("Ann", server.net.ServerPort(), 41)),
-          b(std::make_unique<LinkedApp>("Ben", server.net.ServerPort(), 42)) {}
+        : a(std::make_unique<LinkedApp>("Ann", server.net.ServerPort(), kPhoneLink)),
+          b(std::make_unique<LinkedApp>("Ben", server.net.ServerPort(),
+                                        testing::FaultSettings{.seed = 42})) {}
 
     GameManager& Manager() { return server.Manager(); }
     // A window on a private display that draws this app's screen, opened before the app
@@ -259,7 +282,8 @@ class TwoAppsReconnectTest : public ::testing::Test {
     }
     // A clock label as the server's clocks say it should read: the main time, green on the
     // own clock while it is this player's turn, or the reserve in red once the main time is out.
-    bool ClockReads(LinkedApp& x, bool mine) {
+    // Empty when it does; else what it reads and what it should.
+    std::string ClockDifference(LinkedApp& x, bool mine) {
         const GameManager& m = Manager();
         const GameColor side = mine ? x.color : Opposite(x.color);
         const bool white = side == GameColor::White;
@@ -270,21 +294,42 @@ class TwoAppsReconnectTest : public ::testing::Test {
         const ui::Color expected = main <= 0                          ? style.alarmColor
                                    : mine && m.turnColor() == x.color ? style.myTurnTimeColor
                                                                       : style.defaultFrameColor;
-        return label.DisplayedText() == ClockText(main > 0 ? main : reserve) &&
-               label.color == expected;
+        const std::string text = ClockText(main > 0 ? main : reserve);
+        if (label.DisplayedText() == text && label.color == expected)
+            return {};
+        return x.name + (mine ? "'s own clock" : "'s opponent's clock") + " reads " +
+               label.DisplayedText() + (label.color == expected ? "" : " in another colour") +
+               " for " + text + "; ";
+    }
+    // What keeps an app's screen from the server's board, clocks and side to move.
+    std::string Difference(LinkedApp& x) {
+        const Squares board = OnServer(Manager());
+        const Squares screen = x.OnScreen();
+        std::string difference;
+        for (const auto& [at, what] : board)
+            if (const auto shown = screen.find(at); shown == screen.end() || shown->second != what)
+                difference += x.name + " shows " +
+                              (shown == screen.end() ? std::string("nothing") : shown->second) +
+                              " for " + what + " on " + std::to_string(at.first) + "," +
+                              std::to_string(at.second) + "; ";
+        if (screen.size() != board.size())
+            difference += x.name + " shows " + std::to_string(screen.size()) + " pieces for " +
+                          std::to_string(board.size()) + "; ";
+        return difference + ClockDifference(x, true) + ClockDifference(x, false);
     }
     // With play held, both screens come to show the server's board, clocks and side to move.
-    bool BoardsAgree() {
+    ::testing::AssertionResult BoardsAgree() {
         playing = false;
         const bool agree = Pump([&] {
-            const Squares board = OnServer(Manager());
             for (LinkedApp* x : Apps())
-                if (x->OnScreen() != board || !ClockReads(*x, true) || !ClockReads(*x, false))
+                if (!Difference(*x).empty())
                     return false;
             return true;
         });
         playing = true;
-        return agree;
+        if (agree)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << Difference(*a) << Difference(*b);
     }
     // Until the app's own note is gone again after coming up, and the other app's waiting note
     // too; gathers the other app's countdown on the way.
@@ -322,6 +367,23 @@ class TwoAppsReconnectTest : public ::testing::Test {
         for (size_t i = 1; i < seconds.size(); ++i)
             EXPECT_LT(seconds[i], seconds[i - 1]);
     }
+    // Plays on until the game ends, or for kMovesToTheEnd more moves after which the player
+    // to move resigns (a random game may take long).
+    void PlayToTheEnd() {
+        const int last = Manager().moveNumber() + kMovesToTheEnd;
+        ASSERT_TRUE(PlayUntil(last, GameColor::White) || Manager().isGameEnded());
+        if (Manager().isGameEnded())
+            return;
+        for (LinkedApp* x : Apps())
+            if (x->color == Manager().turnColor())
+                Resign(*x);
+    }
+    // The player gives up on its screen; nobody moves any more.
+    void Resign(LinkedApp& x) {
+        playing = false;
+        x.TapNode("ShowOptions");
+        x.TapNode("ButtonResign");
+    }
     // The end as each app shows it agrees with the server's.
     void ExpectTheSameEnd() {
         GameManager& m = Manager();
@@ -352,7 +414,7 @@ class TwoAppsReconnectTest : public ::testing::Test {
 
     std::optional<testing::Xvfb> display;
     log::LogCapture logs;
-    testing::MatchServerSide server;
+    testing::MatchServerSide server{ServerNetSettings()};
     std::unique_ptr<LinkedApp> a, b;
     bool playing = false;
 };
@@ -420,8 +482,8 @@ TEST_F(TwoAppsReconnectTest, AnAppLostTwiceComesBackEachTimeAndTheGameEndsAlikeE
     EXPECT_TRUE(BoardsAgree());
     EXPECT_EQ(logs.Count("Error: the resumed board could not be built"), 0u);
 
-    // 3. Play goes on to the end.
-    playing = true;
+    // 3. Play goes on to the end: a King taken, or a resignation after some more moves.
+    PlayToTheEnd();
     ExpectTheSameEnd();
     EXPECT_EQ(b->losses, 0);
 }
@@ -459,14 +521,7 @@ TEST_F(TwoAppsReconnectTest, BothAppsLostAtOnceBothComeBackAndTheGameEndsAlikeEv
     ASSERT_TRUE(PlayUntil(Manager().moveNumber() + 2, b->color)) << "play goes on";
     ASSERT_FALSE(Manager().isGameEnded());
     // Ben resigns on his screen: the end is the same everywhere.
-    const auto tap = [&](const char* name) {
-        b->app.f.ui.UpdateLayout();
-        ui::Node* node = b->app.Find(name);
-        ASSERT_NE(node, nullptr);
-        b->app.f.ui.Tap(node->WorldRect().Center());
-    };
-    tap("ShowOptions");
-    tap("ButtonResign");
+    Resign(*b);
     ExpectTheSameEnd();
     EXPECT_EQ(Manager().endReason(), GameEndReason::Resign);
     EXPECT_EQ(Manager().endLoseColor(), b->color);
