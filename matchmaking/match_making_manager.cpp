@@ -77,7 +77,17 @@ void MatchMakingManager::StartMatchmaking() {
     request.latency = kTicketLatency;
     request.rate = data_.userData.rate;
     backend_.CreateMatchmakingTicket(
-        request, Guarded([this](const std::string& id) { OnMatchmakingTicketCreated(id); }),
+        request,
+        [this, alive = std::weak_ptr<bool>(alive_), &backend = backend_](const std::string& id) {
+            if (alive.lock())
+                return OnMatchmakingTicketCreated(id);
+            // The menu closed while the ticket was on its way: no search waits on it, and
+            // left in the queue it would pair another player with nobody.
+            backend.CancelAllMatchmakingTicketsForPlayer(
+                kQueueName,
+                [](int) { log::Debug("A ticket made after its search closed is cancelled."); },
+                OnError());
+        },
         Guarded([this](const BackendError& error) {
             OnError()(error);
             // No ticket was made: the play button works again.

@@ -98,7 +98,7 @@ class MatchMakingManager {
                 f(args...);
         };
     }
-    BackendClient::OnError OnError();
+    static BackendClient::OnError OnError();
 
     // Queue steps.
     void StartMatchmaking();

@@ -178,6 +178,23 @@ TEST_F(QueueMatchMakingTest, ACancelWhileTheTicketIsOnItsWayCancelsItOnceMade) {
     EXPECT_EQ(player.Count("GamePlay"), 0u);
 }
 
+TEST_F(QueueMatchMakingTest, AMenuClosedWhileItsTicketIsOnItsWayLeavesNoTicketBehind) {
+    TestPlayer& gone = rig.AddPlayer("Gone", 1100);
+    gone.manager->PlayButton();
+    gone.manager.reset();  // the scene changes before the ticket's answer
+    rig.RunUntil(
+        [&] { return rig.log.Contains("A ticket made after its search closed is cancelled."); });
+
+    // Left waiting, the ticket would be this player's opponent: nobody comes, the AI does.
+    TestPlayer& late = rig.AddPlayer("Late", 1100);
+    PlayAndAwaitTicket(late);
+    for (int i = 0; i <= 29 && late.Count("GamePlay") == 0; ++i)
+        rig.Advance(1);
+    rig.RunUntil([&] { return late.Count("GamePlay") == 1; });
+    EXPECT_FALSE(rig.log.Contains("status: Matched"));
+    EXPECT_EQ(late.data.gamePlayParameters.multiplayerMode, MultiplayerMode::GlobalvsAI);
+}
+
 TEST_F(QueueMatchMakingTest, TheModesOfTheTables) {
     TestPlayer& local = rig.AddPlayer("Local", 1100);
     local.manager->SetMultiplayerMode(MultiplayerMode::LocalvsAI);
