@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -252,5 +253,10 @@ int main(int argc, char** argv) {
     RegisterMenuScene(menu);
 
     const char* first = flags.gallery ? kGalleryScene : matchAlone ? kGamePlayScene : kMenuScene;
-    return app.Run(first);
+    const int exitCode = app.Run(first);
+    // A match left by closing the app is a lost one; its record, sent as the match scene
+    // closed, still goes out unless the backend takes too long.
+    if (!client.FinishRequests(std::chrono::seconds(3)))
+        log::Debug("Requests to the backend were still out at the end");
+    return exitCode;
 }

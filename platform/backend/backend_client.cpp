@@ -51,6 +51,10 @@ BackendClient::~BackendClient() {
     *alive_ = false;
 }
 
+bool BackendClient::FinishRequests(std::chrono::milliseconds limit) {
+    return worker_->Finish(limit);
+}
+
 void BackendClient::ForgetAllCredentials() {
     sessionToken_.clear();
     renewal_ = {};

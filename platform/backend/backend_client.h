@@ -10,6 +10,7 @@
 // operations need the developer secret key of the settings instead and act for any account.
 // An answer whose client is gone is dropped; the scheduler must outlive the client.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +52,10 @@ class BackendClient {
     ~BackendClient();
     BackendClient(const BackendClient&) = delete;
     BackendClient& operator=(const BackendClient&) = delete;
+
+    // Waits, at most `limit`, until the requests made so far have been answered (their
+    // answers are not delivered): for the program's end. Answers false when some were out.
+    bool FinishRequests(std::chrono::milliseconds limit);
 
     // --- sign-in (each carries the title id); a success signs the player in
     void LoginWithDeviceId(const std::string& deviceId, bool createAccount,

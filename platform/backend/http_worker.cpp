@@ -44,13 +44,24 @@ void HttpWorker::Run() {
                 break;
             job = std::move(queue_.front());
             queue_.pop_front();
+            sending_ = true;
         }
         HttpAnswer answer = transport_->Perform(job.request, timeoutSeconds_, abort_);
         scheduler_.Post([alive = alive_, done = std::move(job.done), answer = std::move(answer)] {
             if (*alive)
                 done(answer);
         });
+        {
+            std::lock_guard lock(mutex_);
+            sending_ = false;
+        }
+        idle_.notify_all();
     }
+}
+
+bool HttpWorker::Finish(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, limit, [&] { return queue_.empty() && !sending_; });
 }
 
 }  // namespace chess

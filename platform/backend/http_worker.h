@@ -4,6 +4,7 @@
 // plain HTTP unless another is given (platform/web has one that speaks TLS too).
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -30,6 +31,10 @@ class HttpWorker {
 
     // Thread-safe. `done` runs on the main thread, in the order the requests were queued.
     void Send(HttpRequest request, std::function<void(const HttpAnswer&)> done);
+    // Waits until every request queued so far has been answered, or the time is up; answers
+    // false when some were still out. For a program's end, so that what it sent last (the
+    // result of a game left midway) still reaches the server.
+    bool Finish(std::chrono::milliseconds limit);
 
   private:
     struct Job {
@@ -44,6 +49,8 @@ class HttpWorker {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
+    bool sending_ = false;  // a request is in flight
+    std::condition_variable idle_;
     bool stopping_ = false;
     std::atomic<bool> abort_{false};  // aborts the transfer in flight
     // Checked by the posted answers on the main thread: none runs after the worker is gone.
