@@ -78,6 +78,13 @@ void ButtlePassManager::GetGain(BattlePassGainScript& battlePassGain) {
     // Step 1. Below the need nothing happens.
     if (!gain || data_.progressData.battlePassPoints < gain->progressNeed)
         return;
+    // A gain gives one piece: a second take (a block the track has not redrawn yet) would
+    // draw again and store another kind than the one revealed first.
+    if (GainStateOf(battlePassGain.gainId(), data_) == GainState::Taken) {
+        log::Debug("The gain " + std::string(ToName(battlePassGain.gainId())) +
+                   " is taken already");
+        return;
+    }
     // Step 2. The drawn kind is what the gain gave; when nothing could be drawn the gain
     // stays as it was.
     const PieceType kind = links_.getPiece ? links_.getPiece() : PieceType::Neither;
@@ -86,6 +93,8 @@ void ButtlePassManager::GetGain(BattlePassGainScript& battlePassGain) {
         return;
     }
     data_.battlePassGainsIsGotten.battlePassGainsIsGotten[battlePassGain.gainId()] = kind;
+    log::Debug("The gain " + std::string(ToName(battlePassGain.gainId())) + " gave " +
+               std::string(ToName(kind)));
     // Steps 3 and 4. Saved with the next auto-save; the badge and the block follow.
     Call(links_.markForSave);
     Call(links_.checkNewPieces);

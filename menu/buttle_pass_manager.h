@@ -41,7 +41,8 @@ class ButtlePassManager {
     ButtlePassManager& operator=(const ButtlePassManager&) = delete;
 
     void Init();
-    // Takes the gain when the points reach its need.
+    // Takes the gain when the points reach its need and it is not taken yet; logs
+    // "The gain <id> gave <kind>".
     void GetGain(BattlePassGainScript& battlePassGain);
     // Starts the track over when `date` differs from the one the player's track belongs to.
     void CheckBattlePassForRefresh(const std::string& date);

@@ -314,6 +314,84 @@ TEST_F(NewPiecesTest, TheGuidesFirstGainGivesTheCrossbowWhateverTheWeights) {
     EXPECT_EQ(*stored.piecesInStock.pieceTypeAmount.get(PieceType::Crossbow), crossbows + 1);
 }
 
+// Whatever happens between a take and the close of its reveal, the gain keeps the kind the
+// reveal showed, in the track's picture, the stock and the store.
+TEST_F(NewPiecesTest, EachGainKeepsTheKindItsRevealShowed) {
+    data_.progressData.battlePassPoints = 10;
+    Open(5);
+    const auto revealed = [this] {
+        for (const auto& [kind, p] : data_.allPieceTypeParameters.piecesParameters)
+            if (p.pieceNameKey == revealNodes_.newPieceName->text->key)
+                return kind;
+        return PieceType::Neither;
+    };
+    std::map<GainID, PieceType> shown;
+    const struct {
+        const char* what;
+        GainID gain;
+        std::function<void(BattlePassGainScript&)> meanwhile;
+    } cases[] = {
+        {"the same block taken again before it is redrawn", GainID::FreePiece0,
+         [](BattlePassGainScript& taken) { taken.GetThisGain(); }},
+        {"the track rebuilt under the reveal, its fresh block taken", GainID::PayPiece0,
+         [this](BattlePassGainScript& taken) {
+             const GainID id = taken.gainId();  // the block goes with the rebuild
+             track_->Init();
+             Gain(id).GetThisGain();
+         }},
+        {"a save on its way while another gain is taken", GainID::FreePiece2,
+         [&](BattlePassGainScript&) {
+             cloud_->SaveAllOnBackend();
+             CloseReveal();
+             Gain(GainID::PayPiece2).GetThisGain();
+             shown[GainID::PayPiece2] = revealed();
+         }},
+        {"the records loaded again from the store, then the fresh block taken", GainID::FreePiece4,
+         [this](BattlePassGainScript& taken) {
+             const GainID id = taken.gainId();
+             const size_t saves = log_.Count("Data Saved ");
+             cloud_->SaveAllOnBackend();
+             ASSERT_TRUE(Run([&] { return log_.Count("Data Saved ") > saves; }));
+             int loaded = 0;
+             auto l = events_.loginDataLoaded.Subscribe([&] { ++loaded; });
+             cloud_->LoadPlayerData();
+             ASSERT_TRUE(Run([&] { return loaded > 0; }));
+             track_->Init();
+             Gain(id).GetThisGain();
+         }},
+    };
+    for (const auto& c : cases) {
+        const int owned = TotalOwned();
+        Gain(c.gain).GetThisGain();
+        const PieceType kind = revealed();
+        ASSERT_NE(kind, PieceType::Neither) << c.what;
+        shown[c.gain] = kind;
+        c.meanwhile(Gain(c.gain));
+        if (Shown(revealNodes_.newPieceArea))
+            CloseReveal();
+        // One piece for each gain the case took.
+        const int taken = c.gain == GainID::FreePiece2 ? 2 : 1;
+        EXPECT_EQ(TotalOwned(), owned + taken) << c.what;
+        EXPECT_TRUE(log_.Contains("The gain " + std::string(ToName(c.gain)) + " gave " +
+                                  std::string(ToName(kind))))
+            << c.what;
+        for (const auto& [id, want] : shown) {
+            EXPECT_EQ(*data_.battlePassGainsIsGotten.battlePassGainsIsGotten.get(id), want)
+                << c.what << ": " << ToName(id);
+            EXPECT_EQ(Gain(id).gottenPiece->Child(0).image->sprite,
+                      data_.allPieceTypeParameters.piecesParameters.get(want)->pieceFrame)
+                << c.what << ": " << ToName(id);
+        }
+    }
+    EXPECT_TRUE(log_.Contains("The gain FreePiece0 is taken already"));
+    cloud_->MarkForSave();
+    ExpectStoredAsLive();
+    const SavedRecords stored = StoredNow();
+    for (const auto& [id, want] : shown)
+        EXPECT_EQ(*stored.battlePassGainsIsGotten.battlePassGainsIsGotten.get(id), want)
+            << ToName(id);
+}
+
 TEST_F(NewPiecesTest, TheScaleAndTheGainsFollowThePoints) {
     Open();
     const struct {

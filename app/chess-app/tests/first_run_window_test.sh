@@ -218,12 +218,22 @@ stored=$(get "/v1/players/$account/data?keys=MainData" | jq -r '.data.MainData')
 saved=$(get "/v1/players/$account/data?keys=BattlePassGainsIsGotten,PiecesInStock") ||
   fail "the rewards track could not be read"
 gains=$(jq -r '.data.BattlePassGainsIsGotten' <<<"$saved" | jq -c .battlePassGainsIsGotten)
-[ "$(jq .FreePiece0 <<<"$gains")" = 22 ] || fail "the guide's gain was not the Crossbow: $gains"
+# What a process logged of its draws, its gains, the guide and its saves, for a failure's report.
+draws() {
+  grep -E '^(New piece |The gain |Tutorial stage |Data Saved|User Data Loaded|Scene loaded|Error)' \
+    "$work/$1.log" | tr '\n' ';'
+}
+grep -qx "The gain FreePiece0 gave Crossbow" "$work/guide.log" ||
+  fail "the guide's gain did not give the Crossbow: $(draws guide)"
+[ "$(jq .FreePiece0 <<<"$gains")" = 22 ] ||
+  fail "the guide's gain was not the Crossbow: stored $saved; $(draws guide)"
 # The number of a piece kind by its name, from the served pieces table.
 kind_number() { awk -F, -v k="$1" '$1 == k { print $2 }' "$work/balance/pieces.csv"; }
 second=$(grep '^New piece ' "$work/guide.log" | tail -n 1 | cut -d' ' -f3)
+grep -qx "The gain PayPiece0 gave $second" "$work/guide.log" ||
+  fail "the second gain did not give the $second the reveal showed: $(draws guide)"
 [ "$(jq .PayPiece0 <<<"$gains")" = "$(kind_number "$second")" ] ||
-  fail "the second gain is not the $second it showed: $gains"
+  fail "the second gain is not the $second it showed: stored $saved; $(draws guide)"
 stock=$(jq -r '.data.PiecesInStock' <<<"$saved")
 [ "$(jq '.PieceTypeAmount.Crossbow // 0' <<<"$stock")" -ge 1 ] || fail "no Crossbow owned: $stock"
 
@@ -290,7 +300,10 @@ gained=$(sed -n 's/^New piece //p' "$work/progress.log")
 [ -n "$gained" ] || fail "the gain showed no new piece"
 saved=$(get "/v1/players/$account/data?keys=BattlePassGainsIsGotten") || fail "the gains could not be read"
 kind=$(jq -r '.data.BattlePassGainsIsGotten' <<<"$saved" | jq .battlePassGainsIsGotten.FreePiece2)
-[ "$kind" = "$(kind_number "$gained")" ] || fail "the gain of level 1 is not the $gained it showed: $saved"
+grep -qx "The gain FreePiece2 gave $gained" "$work/progress.log" ||
+  fail "the gain of level 1 did not give the $gained the reveal showed: $(draws progress)"
+[ "$kind" = "$(kind_number "$gained")" ] ||
+  fail "the gain of level 1 is not the $gained it showed: $saved; $(draws progress)"
 count() { jq --arg k "$gained" '.PieceTypeAmount[$k] // 0' <<<"$1"; }
 [ "$(count "$(owned)")" = $(($(count "$before") + 1)) ] ||
   fail "the gained $gained is not in the stock: $before then $(owned)"
