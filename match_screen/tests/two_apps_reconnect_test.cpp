@@ -96,16 +96,17 @@ struct LinkedApp {
         return BoardNode().FindDeep("Place_" + std::to_string(at.first) + "_" +
                                     std::to_string(at.second));
     }
-    // The place under a node's centre, if any.
+    // The place under a node's centre, if any, as of the last layout (a layout of the whole
+    // screen for every rectangle would make a move take long).
     std::optional<PlaceAt> PlaceUnder(const ui::Node& node) {
-        const ui::Vec2 centre = node.WorldRect().Center();
+        const ui::Vec2 centre = node.LastWorldRect().Center();
         ui::Node& rows = *BoardNode().Find("Places");
         for (size_t r = 0; r < rows.ChildCount(); ++r)
             for (size_t c = 0; c < rows.Child(r).ChildCount(); ++c) {
                 const ui::Node& place = rows.Child(r).Child(c);
                 int row = 0, column = 0;
                 if (std::sscanf(place.name.c_str(), "Place_%d_%d", &row, &column) == 2 &&
-                    place.WorldRect().Contains(centre))
+                    place.LastWorldRect().Contains(centre))
                     return PlaceAt{row, column};
             }
         return std::nullopt;
@@ -141,20 +142,23 @@ struct LinkedApp {
                     marked.push_back(*at);
         return marked;
     }
+    // A tap on a place, as of the last layout.
     void Tap(PlaceAt at) {
         ui::Node* place = PlaceNode(at);
         ASSERT_NE(place, nullptr);
-        app.f.ui.Tap(place->WorldRect().Center());
+        app.f.ui.Tap(place->LastWorldRect().Center());
     }
     // The player's move as two taps: every own piece is tapped in turn to see its marks, then a
-    // King is taken if one can be, else any piece, else a piece moves to a free place.
-    bool PlayMove(const Squares& screen) {
+    // King is taken if one can be, else any piece, else a piece moves to a free place. While
+    // `quietly`, the other way round: the game must not end before the connections are lost.
+    bool PlayMove(const Squares& screen, bool quietly) {
         std::vector<PlaceAt> own;
         for (const auto& [at, what] : screen)
             if (what.starts_with(std::string(ToName(color)) + " "))
                 own.push_back(at);
         std::shuffle(own.begin(), own.end(), random);
-        std::vector<std::pair<PlaceAt, PlaceAt>> kings, takes, quiet;
+        using Moves = std::vector<std::pair<PlaceAt, PlaceAt>>;
+        Moves kings, takes, quiet;
         for (PlaceAt from : own) {
             Tap(from);
             for (PlaceAt to : Marked()) {
@@ -167,7 +171,10 @@ struct LinkedApp {
                     takes.emplace_back(from, to);
             }
         }
-        for (const auto* moves : {&kings, &takes, &quiet})
+        const std::vector<const Moves*> order =
+            quietly ? std::vector<const Moves*>{&quiet, &takes, &kings}
+                    : std::vector<const Moves*>{&kings, &takes, &quiet};
+        for (const Moves* moves : order)
             if (!moves->empty()) {
                 const auto& [from, to] =
                     (*moves)[std::uniform_int_distribution<size_t>(0, moves->size() - 1)(random)];
@@ -256,7 +263,7 @@ class TwoAppsReconnectTest : public ::testing::Test {
             return;
         x.askedAtMove = m.moveNumber();
         x.askedAtLosses = x.losses;
-        EXPECT_TRUE(x.PlayMove(screen)) << x.name << " has no move on its screen";
+        EXPECT_TRUE(x.PlayMove(screen, quietly)) << x.name << " has no move on its screen";
     }
     // Both apps join; true once the colours are known and both screens show the server's board.
     bool StartMatch() {
@@ -370,6 +377,7 @@ class TwoAppsReconnectTest : public ::testing::Test {
     // Plays on until the game ends, or for kMovesToTheEnd more moves after which the player
     // to move resigns (a random game may take long).
     void PlayToTheEnd() {
+        quietly = false;
         const int last = Manager().moveNumber() + kMovesToTheEnd;
         ASSERT_TRUE(PlayUntil(last, GameColor::White) || Manager().isGameEnded());
         if (Manager().isGameEnded())
@@ -417,6 +425,7 @@ class TwoAppsReconnectTest : public ::testing::Test {
     testing::MatchServerSide server{ServerNetSettings()};
     std::unique_ptr<LinkedApp> a, b;
     bool playing = false;
+    bool quietly = true;  // no piece is taken until play goes on to the end
 };
 
 // The pixels of a connection note's colour inside its rectangle on a picture.
