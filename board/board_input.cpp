@@ -78,9 +78,12 @@ void BoardInput::StartMakeMove() {
     isMoveDone_ = true;
     const BoardMove move{startPlace_->address(), selectedPlace_->address(),
                          rnd_.Range(0, kMaxRandomParameter + 1)};
-    board_.MakeMove(move);
+    // The server hears of the move before this board plays it: a move that takes the last King
+    // makes the board report the end at once, and the server refuses an end its own board has
+    // not reached.
     if (BoardMatchLink* link = board_.matchLink())
         link->MakeServerMove(move);
+    board_.MakeMove(move);
 }
 
 void BoardInput::MakeObserverMove(GameColor _turnColor, const BoardMove& move) {

@@ -53,16 +53,22 @@ inline std::string Join(const std::vector<std::string>& parts) {
     return text;
 }
 
-// A match link that keeps what the board sends it: the moves and the sides that lost.
+// A match link that keeps what the board sends it: the moves and the sides that lost, and
+// both in the order they came.
 class RecordingLink : public BoardMatchLink {
   public:
     void MakeServerMove(const BoardMove& move) override {
         moves.push_back({move.start.row, move.start.column, move.target.row, move.target.column,
                          move.randomParameter});
+        calls.push_back("move");
     }
-    void OnSideLost(GameColor looseColor) override { lost.push_back(looseColor); }
+    void OnSideLost(GameColor looseColor) override {
+        lost.push_back(looseColor);
+        calls.push_back("lost");
+    }
     std::vector<std::array<int, 5>> moves;
     std::vector<GameColor> lost;
+    std::vector<std::string> calls;
 };
 
 class TestBoard {

@@ -104,6 +104,16 @@ TEST_F(Input, LegalPlaceOnOwnTurnPlaysAndSends) {
     EXPECT_EQ(b.At(5, 0).piece->pieceType, PieceType::Rook);
 }
 
+TEST(InputEnd, AMoveThatTakesTheLastKingReachesTheServerBeforeTheEnd) {
+    TestBoard b(Sparse({{0, 0, "W4"}, {0, 7, "W6"}, {7, 0, "B6"}}));
+    RecordingLink link;
+    b.board.SetMatchLink(&link);
+    b.Tap(0, 0);
+    b.Tap(7, 0);
+    EXPECT_EQ(link.calls, (std::vector<std::string>{"move", "lost"}));
+    EXPECT_EQ(link.lost, std::vector<GameColor>{GameColor::Black});
+}
+
 TEST_F(Input, LegalPlaceOnOpponentsTurnDropsTheChoice) {
     b.board.SetTurnColor(GameColor::Black);
     b.Tap(0, 0);

@@ -400,6 +400,9 @@ class TwoAppsReconnectTest : public ::testing::Test {
                    b->app.Find("EndGameArea")->active;
         }));
         EXPECT_NE(m.endReason(), GameEndReason::Disconnect);
+        // The mover's own word of the fallen King comes after its move, so it is heard.
+        for (const std::string& line : logs.Lines())
+            EXPECT_EQ(line.find("that King has not fallen"), std::string::npos) << line;
         for (LinkedApp* x : Apps()) {
             SCOPED_TRACE(x->name);
             const char* result = m.endLoseColor() == GameColor::Neither ? "Draw"
