@@ -285,6 +285,7 @@ class GamePlayMatch final : public SceneMatchLink,
         endpoints_.board.On<wire::board::MakeObserverMove>(
             [this](GameColor turn, int32_t sr, int32_t sc, int32_t tr, int32_t tc, int32_t random) {
                 board_.input().MakeObserverMove(turn, {{sr, sc}, {tr, tc}, random});
+                screen_->RefreshClockColours();
             });
         endpoints_.ai.On<wire::ai::DoAIMoveLikeHuman>([this] { ai_.DoAIMoveLikeHuman(); });
         endpoints_.ai.On<wire::ai::DoRandomMove>([this](GameColor color) {

@@ -346,6 +346,7 @@ void SceneManager::RefreshTimeUI(int whiteMainTime, int whiteReserveTime, int bl
                                  int blackReserveTime) {
     if (!links_.match.HasGameManager())
         return;
+    lastClocks_ = {whiteMainTime, whiteReserveTime, blackMainTime, blackReserveTime};
     const bool isWhite = myColor_ == GameColor::White;
     const int myMain = isWhite ? whiteMainTime : blackMainTime;
     const int myReserve = isWhite ? whiteReserveTime : blackReserveTime;
@@ -354,6 +355,11 @@ void SceneManager::RefreshTimeUI(int whiteMainTime, int whiteReserveTime, int bl
     opponentReserveTimeForAI_ = opponentReserve;
     SetClock(*nodes_.myTime, myMain, myReserve, true);
     SetClock(*nodes_.opponentTime, opponentMain, opponentReserve, false);
+}
+
+void SceneManager::RefreshClockColours() {
+    if (lastClocks_)
+        RefreshTimeUI((*lastClocks_)[0], (*lastClocks_)[1], (*lastClocks_)[2], (*lastClocks_)[3]);
 }
 
 // ---- Panels and options

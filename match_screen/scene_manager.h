@@ -7,6 +7,7 @@
 // and connection loss. It reaches the match, the AI, the backend and the device only through
 // the interfaces of scene_links.h; everything runs on the main thread.
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -74,6 +75,8 @@ class SceneManager : public BoardMatchLink {
     void MakeMoveUI(bool isPowerChanged);
     void RefreshTimeUI(int whiteMainTime, int whiteReserveTime, int blackMainTime,
                        int blackReserveTime);
+    // The side to move changed: the clocks take its colours at once, not at the next second.
+    void RefreshClockColours();
     void ShowPieceInfo();
     void ShowExtraTab(ui::Node& _extraTab);
     void HideExtraTab(ui::Node& _extraTab);
@@ -150,6 +153,7 @@ class SceneManager : public BoardMatchLink {
     // ---- State
     bool isShowPossibleMoves_ = true;
     int opponentReserveTimeForAI_ = 0;
+    std::optional<std::array<int, 4>> lastClocks_;  // the last RefreshTimeUI's times
     std::string tutorialStage_;
     std::string rewardsRibbonPoints_;
     std::string rewardsRibbonPointsDif_;

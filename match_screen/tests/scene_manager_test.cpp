@@ -62,6 +62,23 @@ TEST(SceneManagerTest, ClocksShowMainOrReserveTimeInTheirColours) {
     }
 }
 
+TEST(SceneManagerTest, TheClocksTakeTheNewTurnsColoursAtOnce) {
+    SceneFixture f;
+    f.Load(KingsAndPieces(), GameColor::White);
+    const SceneStyle style;
+    f.manager->RefreshClockColours();  // no times yet: nothing to show
+    EXPECT_EQ(f.N().myTime->DisplayedText(), "");
+    f.match.turn = GameColor::White;
+    f.manager->RefreshTimeUI(10, 60, 0, 30);
+    EXPECT_EQ(f.N().myTime->color, style.myTurnTimeColor);
+    f.match.turn = GameColor::Black;  // the own move went out and came back
+    f.manager->RefreshClockColours();
+    EXPECT_EQ(f.N().myTime->color, style.defaultFrameColor);
+    EXPECT_EQ(f.N().myTime->DisplayedText(), "0:10");
+    EXPECT_EQ(f.N().opponentTime->DisplayedText(), "0:30");
+    EXPECT_EQ(f.N().opponentTime->color, style.alarmColor);
+}
+
 TEST(SceneManagerTest, ClockCallsBeforeTheGameManagerIsKnownAreDropped) {
     SceneFixture f;
     f.Load(KingsAndPieces());
